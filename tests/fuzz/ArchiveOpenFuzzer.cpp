@@ -27,51 +27,67 @@ void Check(bool condition)
         std::abort();
 }
 
-// Every entry is loaded into a block of exactly its size (ASan catches a write past it), once
-// more into a block one byte too small (which must be refused), and then read again through the
-// archive mounted as a back end, where the handle must report the same size and bytes.
+struct LoadedEntry
+{
+    nString name;
+    bool loaded;
+    std::vector<uint8_t> bytes;
+};
+
+// Every entry is loaded into a block of exactly its size (ASan catches a write past it) and once
+// more into a block one byte too small (which must be refused). Then the archive is mounted as a
+// back end, where each entry must open exactly when it loaded, with the same size and bytes, and
+// seeks must stay inside it.
 void LoadEveryEntry(const char* indexPath)
 {
     nArchive archive;
     if (!archive.Open("mem@/a.vxa", indexPath))
         return;
-    std::vector<nString> names;
+    std::vector<LoadedEntry> entries;
     for (auto* node = archive.GetEntries().GetHead(); node; node = node->next)
     {
-        const nArchiveEntry* entry = node->value;
-        names.push_back(entry->name);
-        const nArchiveEntry* found = archive.FindEntry(entry->name);
+        // With two entries of one name, the first is the one found.
+        const nArchiveEntry* found = archive.FindEntry(node->value->name);
         Check(found != nullptr);
-        std::unique_ptr<uint8_t[]> exact(new uint8_t[found->len ? found->len : 1]);
-        archive.LoadEntry(entry->name, exact.get(), found->len);
+        LoadedEntry& entry = entries.emplace_back(LoadedEntry{found->name, false, {}});
+        entry.bytes.resize(found->len);
+        entry.loaded = archive.LoadEntry(found->name, entry.bytes.data(), found->len);
         if (found->len > 0)
-            Check(!archive.LoadEntry(entry->name, exact.get(), found->len - 1));
+            Check(!archive.LoadEntry(found->name, entry.bytes.data(), found->len - 1));
     }
 
     nIOSystem& system = nPlatform::Get().GetIOSystem();
     nSharedPtr<nIOArchive> mounted(new nIOArchive("mem@/a.vxa", indexPath));
-    Check(system.Mount(mounted.Get(), "arc@/"));
-    for (const nString& name : names)
+    Check(mounted->IsOpen() && system.Mount(mounted.Get(), "arc@/"));
+    for (const LoadedEntry& entry : entries)
     {
-        const nArchiveEntry* entry = mounted->GetArchive().FindEntry(name);
-        Check(entry != nullptr);
-        std::unique_ptr<nIOHandle> handle(mounted->Open(name, IOModeRead));
+        std::unique_ptr<nIOHandle> handle(mounted->Open(entry.name, IOModeRead));
+        Check((handle != nullptr) == entry.loaded);
         if (!handle)
             continue;
-        Check(handle->GetSize() == entry->len);
-        std::vector<uint8_t> bytes(entry->len + 8u);
-        Check(handle->Read(bytes.data(), bytes.size()) == entry->len);
-        handle->Seek(entry->len / 2, IOSeekSet);
-        Check(handle->Read(bytes.data(), bytes.size()) == entry->len - entry->len / 2);
+        const int64_t size = static_cast<int64_t>(entry.bytes.size());
+        Check(handle->GetSize() == size);
+        std::vector<uint8_t> bytes(entry.bytes.size() + 8u);
+        Check(handle->Read(bytes.data(), bytes.size()) == entry.bytes.size());
+        bytes.resize(entry.bytes.size());
+        Check(bytes == entry.bytes);
+        handle->Seek(size / 2, IOSeekSet);
+        Check(static_cast<int64_t>(handle->Read(bytes.data(), bytes.size())) == size - size / 2);
+        for (const int64_t offset : {INT64_MIN, int64_t(-1), int64_t(1), INT64_MAX})
+            for (const int origin : {IOSeekSet, IOSeekCurrent, IOSeekEnd})
+            {
+                const int64_t position = handle->Seek(offset, origin);
+                Check(position >= 0 && position <= size && handle->Tell() == position);
+            }
         nAutoArray<uint8_t> block(MemCategoryFilesystem);
         nString path("arc@/");
-        path += name;
+        path += entry.name;
         system.LoadFile(path, block);
     }
     Check(system.Unmount(mounted.Get()));
 }
 
-}
+} // namespace
 
 // Any bytes, as an archive file (and its index) in the mount table.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
