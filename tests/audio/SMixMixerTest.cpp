@@ -1,0 +1,128 @@
+#include "SMixFixture.h"
+#include "engine/CapturedLog.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+TEST(SMixMixer, StepFollowsPitchAndRate)
+{
+    EXPECT_EQ(nSMixMixer::GetVoiceStep(1.0f, 48000), 256u);
+    EXPECT_EQ(nSMixMixer::GetVoiceStep(1.0f, 24000), 128u);
+    EXPECT_EQ(nSMixMixer::GetVoiceStep(1.0f, 44100), 235u);
+    EXPECT_EQ(nSMixMixer::GetVoiceStep(2.0f, 48000), 512u);
+    EXPECT_EQ(nSMixMixer::GetVoiceStep(-1.0f, 48000), 0u);
+}
+
+TEST(SMixMixer, ConstantToneAtCentreAndFullLeft)
+{
+    SMixFixture f;
+    nSound* sound = f.MakeSound(std::vector<int16_t>(16, 16384));
+    ASSERT_TRUE(f.mixer.ChannelStart(0, sound));
+    EXPECT_EQ(f.Mix(4), (std::vector<int16_t>{16192, 16192, 16192, 16192, 16192, 16192, 16192, 16192}));
+
+    f.mixer.ChannelSetPanning(0, 0.0f);
+    EXPECT_EQ(f.Mix(1), (std::vector<int16_t>{32385, 0}));
+    f.mixer.ChannelSetPanning(0, 1.0f);
+    EXPECT_EQ(f.Mix(1), (std::vector<int16_t>{0, 32385}));
+}
+
+TEST(SMixMixer, StereoSidesInterpolateOnTheirOwn)
+{
+    SMixFixture f;
+    nSound* sound = f.MakeSound({0, 16384, 16384, 0}, 2, 24000);
+    f.mixer.ChannelStart(0, sound);
+    // Half way between the two frames: weights 64 and 63.
+    const std::vector<int16_t> out = f.Mix(2);
+    EXPECT_EQ(out[0], 0);
+    EXPECT_EQ(out[1], 16192);
+    EXPECT_EQ(out[2], int16_t((16384LL * 64 * 255) >> 15));
+    EXPECT_EQ(out[3], int16_t((16384LL * 63 * 255) >> 15));
+}
+
+TEST(SMixMixer, OneShotStopsAfterItsLastFrameAndNothingBeyondIsRead)
+{
+    SMixFixture f;
+    nSound* sound = f.MakeSound({16384, 16384, 16384}, 1, 44100);
+    f.mixer.ChannelStart(5, sound);
+    // Positions 0, 235, 470 and 705: the last frame interpolates with itself, then silence.
+    const std::vector<int16_t> out = f.Mix(6);
+    EXPECT_EQ(out[6], 16192);
+    EXPECT_EQ(out[8], 0);
+    EXPECT_EQ(f.mixer.ChannelGetState(5), ChannelStateStopped);
+    EXPECT_EQ(f.mixer.ChannelGetSound(5), nullptr);
+}
+
+TEST(SMixMixer, LoopRestartsKeepingTheFraction)
+{
+    SMixFixture f;
+    nSound* sound = f.MakeSound({0, 16384}, 1, 44100);
+    f.mixer.ChannelSetLoopMode(0, LoopRepeat);
+    f.mixer.ChannelSetPanning(0, 0.0f);
+    f.mixer.ChannelStart(0, sound);
+    // Positions 0, 235, 470 (partner: the first frame), then 705 - 512 = 193.
+    const std::vector<int16_t> out = f.Mix(4);
+    EXPECT_EQ(out[0], 0);
+    EXPECT_EQ(out[2], int16_t((16384LL * 117 * 510) >> 15));
+    EXPECT_EQ(out[4], int16_t((16384LL * 20 * 510) >> 15));
+    EXPECT_EQ(out[6], int16_t((16384LL * 96 * 510) >> 15));
+    EXPECT_EQ(f.mixer.ChannelGetState(0), ChannelStatePlaying);
+}
+
+TEST(SMixMixer, UnknownLoopModeWarnsOncePerEndAndStops)
+{
+    CapturedLog log;
+    SMixFixture f;
+    nSound* sound = f.MakeSound({100, 100});
+    f.mixer.ChannelSetLoopMode(1, 2);
+    f.mixer.ChannelStart(1, sound);
+    f.Mix(8);
+    EXPECT_EQ(log.text, "[*] Unimplemented SMix channel loop mode (2).\n");
+    EXPECT_EQ(f.mixer.ChannelGetState(1), ChannelStateStopped);
+}
+
+TEST(SMixMixer, VoicesSumAndClipOnce)
+{
+    SMixFixture f;
+    nSound* high = f.MakeSound({32767, 32767, 32767, 32767});
+    nSound* low = f.MakeSound({-32768, -32768, -32768, -32768});
+    for (int32_t channel : {0, 1})
+        f.mixer.ChannelStart(channel, high);
+    EXPECT_EQ(f.Mix(1), (std::vector<int16_t>{32767, 32767}));
+    for (int32_t channel : {0, 1})
+        f.mixer.ChannelStart(channel, low);
+    EXPECT_EQ(f.Mix(1), (std::vector<int16_t>{-32768, -32768}));
+    // A loud voice and a quiet opposite one: the sum is clipped, not each voice.
+    f.mixer.ChannelStart(0, high);
+    f.mixer.ChannelSetGain(0, 2.0f);
+    f.mixer.ChannelSetGain(1, 1.0f);
+    EXPECT_EQ(f.Mix(1)[0], int16_t(((32767LL * 127 * 510) >> 15) + ((-32768LL * 127 * 255) >> 15)));
+}
+
+TEST(SMixMixer, RefusesSoundsItCannotPlay)
+{
+    CapturedLog log;
+    SMixFixture f;
+    nSound* sound = f.MakeSound({1, 2, 3, 4});
+    nSampleFormat wide;
+    wide.bitsPerSample = 24;
+    wide.channels = 1;
+    sound->Alloc(2, wide);
+    EXPECT_FALSE(f.mixer.ChannelStart(0, sound));
+    EXPECT_FALSE(f.mixer.ChannelStart(0, nullptr));
+    EXPECT_FALSE(f.mixer.ChannelStart(64, f.MakeSound({1})));
+    EXPECT_EQ(f.mixer.ChannelGetState(0), ChannelStateStopped);
+    EXPECT_EQ(f.mixer.ChannelGetState(-1), ChannelStateInvalid);
+    EXPECT_NE(log.text.find("[!] Sound 'tone' cannot be played"), std::string::npos);
+}
+
+TEST(SMixMixer, DestroyingAPlayingSoundStopsItsVoice)
+{
+    SMixFixture f;
+    ASSERT_TRUE(f.mixer.Open());
+    f.mixer.ChannelStart(2, f.MakeSound(std::vector<int16_t>(100000, 5)));
+    f.sounds.clear();
+    f.mixer.Update();
+    EXPECT_EQ(f.mixer.ChannelGetState(2), ChannelStateStopped);
+    EXPECT_FALSE(f.mixer.UploadSample(nullptr));
+}
