@@ -6,6 +6,7 @@
 
 class nProject;
 class nScene;
+class nScene2D;
 class nScriptVM;
 class nScriptedObject;
 
@@ -16,11 +17,13 @@ enum nProjectSceneKind : uint32_t
     ProjectSceneScene2D = 2,
 };
 
-// One scene the project instantiated. It owns its scene; the scene goes with Release.
+// One scene the project instantiated, a 3D or a 2D one. It owns its scene; the scene goes with
+// Release.
 class nProjectSceneInstance
 {
 public:
     explicit nProjectSceneInstance(nScene* scene);
+    explicit nProjectSceneInstance(nScene2D* scene);
     nProjectSceneInstance(const nProjectSceneInstance&) = delete;
     nProjectSceneInstance& operator=(const nProjectSceneInstance&) = delete;
     ~nProjectSceneInstance() { Release(); }
@@ -28,6 +31,7 @@ public:
     bool IsActive() const { return m_active; }
     nProjectSceneKind GetKind() const { return m_kind; }
     nScene* GetScene() const { return m_kind == ProjectSceneScene3D ? m_scene : nullptr; }
+    nScene2D* GetScene2D() const { return m_kind == ProjectSceneScene2D ? m_scene2D : nullptr; }
     // The scene's script side, for callers that must not depend on the scene's class.
     nScriptedObject* GetScriptedScene() const { return m_scene ? m_scriptedScene : nullptr; }
     nScriptVM* GetSceneVM() const { return m_scene ? m_sceneVM : nullptr; }
@@ -42,6 +46,7 @@ private:
     bool m_active = true;
     nProjectSceneKind m_kind;
     nScene* m_scene;
+    nScene2D* m_scene2D = nullptr;
     nScriptedObject* m_scriptedScene;
     nScriptVM* m_sceneVM;
 };
