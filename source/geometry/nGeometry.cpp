@@ -185,6 +185,13 @@ void nGeometry::ReleaseData()
     }
 }
 
+void nGeometry::ReleaseUploadedData()
+{
+    if (polygons.GetCount() != 0 && !(keepFlags & KeepTopology))
+        polygonsReleasedAfterUpload = true;
+    ReleaseData();
+}
+
 void nGeometry::Clear()
 {
     boneNames.Free();

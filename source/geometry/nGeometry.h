@@ -60,6 +60,9 @@ public:
     uint32_t flags = 0;
     // Loaded for the CPU only (not set up on the renderer); its proxies are loaded the same way.
     bool cpuOnly = false;
+    // Its polygons went once the renderer had uploaded them (ReleaseUploadedData): the raytracer,
+    // which reads them, tells this apart from a geometry that never had any.
+    bool polygonsReleasedAfterUpload = false;
     nVector centre{0.0f, 0.0f, 0.0f, 1.0f};
     nSharedPtr<nGeometry> lodProxy;
     float lodDistance = DefaultLodDistance;
@@ -127,6 +130,8 @@ public:
                                        int32_t material) const;
 
     void ReleaseData();
+    // ReleaseData once the renderer holds its own copy, remembering whether polygons went.
+    void ReleaseUploadedData();
     void Clear();
 
     bool Optimize(uint32_t maxPolygons);

@@ -98,8 +98,9 @@ public:
     bool SetScene(nScene* scene);
     void ClearScene();
     // One frame of width x height into the picture (BGRA8). False after a log line for a size of
-    // 0 or less, an odd height of an interlaced frame, a scene gone since SetScene or memory that
-    // runs out, and silently without a camera. The first field of an interlaced sequence leaves
+    // 0 or less, an odd height of an interlaced frame, a scene gone since SetScene, objects whose
+    // polygons the renderer released at the grab, or memory that runs out, and silently without a
+    // camera. The first field of an interlaced sequence leaves
     // the picture empty and answers true.
     bool Trace(nPicture& picture, int32_t width, int32_t height);
     // Trace into a new picture and save it as a TGA file; false when either fails or the frame

@@ -326,6 +326,15 @@ bool nRaytracer::Trace(nPicture& picture, int32_t width, int32_t height)
     nScene* scene = GetLiveScene();
     if (!scene)
         return false;
+    // The frame would be missing these objects, and a picture of the rest is no success.
+    if (const uint32_t released = m_primary.GetReleasedObjectCount())
+    {
+        nLogHolder::Get() << "[!] Cannot raytrace: " << released
+                          << " object(s) of the scene have no polygons left, released by the renderer "
+                             "after upload; run with -R, or have the project call "
+                             "RendererSetCleanResourceOnSetup(g_render, false) before it loads the scene.\n";
+        return false;
+    }
     nCamera* camera = dynamic_cast<nCamera*>(scene->GetCurrentCamera());
     if (!camera)
         return false;

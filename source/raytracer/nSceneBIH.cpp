@@ -82,6 +82,22 @@ bool IsTraceable(const nGeometry* geometry)
 {
     return geometry && geometry->materials.GetCount() != 0 && geometry->polygons.GetCount() != 0;
 }
+
+// Whether a frame shows the object at all, whatever its geometry holds.
+bool IsShown(nMObject& object)
+{
+    const nObject& item = object.GetObject();
+    return object.IsEnabled() && item.GetAlpha() != 0.0f && !(object.GetFlags() & ExcludedStateFlags) &&
+           !(item.GetFlags() & ItemFlagInvisible);
+}
+
+// A shown object whose polygons the renderer let go after uploading them: a frame would miss it.
+bool LostPolygonsToRenderer(nMObject& object)
+{
+    const nGeometry* geometry = object.GetObject().GetGeometry();
+    return geometry && geometry->polygonsReleasedAfterUpload && geometry->polygons.GetCount() == 0 &&
+           IsShown(object);
+}
 } // namespace
 
 nSceneBIH::nSceneBIH() : nBIH(SceneLeafLimit), m_objects(MemCategoryRenderJob), m_boxes(MemCategoryRenderJob)
@@ -100,6 +116,7 @@ void nSceneBIH::Clear()
     m_objects.Free();
     m_boxes.Free();
     m_objectCount = 0;
+    m_releasedObjectCount = 0;
     m_temporaryGeometries.clear();
     m_instanceScenes.clear();
     m_scene = nullptr;
@@ -107,11 +124,8 @@ void nSceneBIH::Clear()
 
 nGeometry* nSceneBIH::SelectGeometry(nMObject& object, uint32_t pass)
 {
-    nObject& item = object.GetObject();
-    nGeometry* geometry = item.GetGeometry();
-    if (!object.IsEnabled() || !geometry || item.GetAlpha() == 0.0f ||
-        (object.GetFlags() & ExcludedStateFlags) || (item.GetFlags() & ItemFlagInvisible) ||
-        !IsTraceable(geometry))
+    nGeometry* geometry = object.GetObject().GetGeometry();
+    if (!geometry || !IsShown(object) || !IsTraceable(geometry))
         return nullptr;
     if (pass != PassShadow)
         return geometry;
@@ -217,7 +231,11 @@ bool nSceneBIH::GrabScene(nScene* scene, uint32_t pass)
     {
         nGeometry* traced = SelectGeometry(*candidate.object, pass);
         if (!traced)
+        {
+            if (LostPolygonsToRenderer(*candidate.object))
+                ++m_releasedObjectCount;
             continue;
+        }
         nObject& item = candidate.object->GetObject();
         const nMatrix4 world = candidate.placement.Multiply(item.GetWorldMatrix());
         const nMatrix3 rotation = item.GetRotationMatrix();

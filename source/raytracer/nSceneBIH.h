@@ -67,6 +67,8 @@ public:
                   bool closest, uint64_t& rayCount) const;
 
     uint32_t GetObjectCount() const { return m_objectCount; }
+    // Shown objects left out because the renderer released their polygons after uploading them.
+    uint32_t GetReleasedObjectCount() const { return m_releasedObjectCount; }
     const nRaytracerObject& GetObject(uint32_t index) const { return *m_objects.At(index); }
     const nScene* GetScene() const { return m_scene; }
     uint32_t GetTemporaryGeometryCount() const { return uint32_t(m_temporaryGeometries.size()); }
@@ -81,6 +83,7 @@ private:
     nAutoArray<nRaytracerObject> m_objects;
     nAutoArray<nMinMax> m_boxes; // world boxes of the objects
     uint32_t m_objectCount = 0;
+    uint32_t m_releasedObjectCount = 0;
     std::vector<nSharedPtr<nGeometry>> m_temporaryGeometries; // skinned copies
     std::vector<nSharedPtr<nScene>> m_instanceScenes;         // templates loaded for the grab
 };

@@ -53,7 +53,7 @@ nRenderGeometry* nGPURenderer::SetupGeometry(nGeometry* geometry)
     // A skinned geometry keeps its vertices and weights: objects bound its skinned pose from them,
     // and without them every skinned object would be culled as a point.
     if (GetCleanResourceOnSetup() && !skinned)
-        geometry->ReleaseData();
+        geometry->ReleaseUploadedData();
     return data;
 }
 
