@@ -74,15 +74,31 @@ template <bool Sleeping> SQInteger SetSleeping(const ScriptArgs&, nPhysicItem& b
     return 0;
 }
 
+// A scene builds its bodies after "OnSetup" (its own and its items'): an impulse, force or
+// velocity given before is lost, so the script is told where to give it. An item of mode None
+// never gets a body and is not waited for.
+bool IsBodyPending(const ScriptArgs& args, const nPhysicItem& body)
+{
+    if (body.IsBuilt() || body.GetMode() == PhysicModeNone)
+        return false;
+    const nMItem* item = GetItemArg(args.GetVM(), 2);
+    nLogHolder::Get() << "[*] Item '" << (item ? item->GetName() : nString())
+                      << "' has no physics body yet, so this impulse, force or velocity is lost: give it "
+                         "from OnSetupDone on, once the scene has built its bodies.\n";
+    return true;
+}
+
 // Vectors in, vectors out.
 
-template <void (nPhysicItem::*Set)(const nVector&)>
+// A velocity or a torque (Motion) is given to the body, which must be there to take it.
+template <void (nPhysicItem::*Set)(const nVector&), bool Motion = false>
 SQInteger SetVector(const ScriptArgs& args, nPhysicItem& body)
 {
     nVector value;
     if (!GetPointArg(args.GetVM(), 3, value))
         return SQ_ERROR;
-    (body.*Set)(value);
+    if (!(Motion && IsBodyPending(args, body)))
+        (body.*Set)(value);
     return 0;
 }
 
@@ -128,7 +144,8 @@ SQInteger ApplyCentral(const ScriptArgs& args, nPhysicItem& body)
     nVector value;
     if (!GetPointArg(args.GetVM(), 3, value))
         return SQ_ERROR;
-    (body.*Apply)(value, nullptr);
+    if (!IsBodyPending(args, body))
+        (body.*Apply)(value, nullptr);
     return 0;
 }
 
@@ -139,7 +156,8 @@ SQInteger ApplyAtPoint(const ScriptArgs& args, nPhysicItem& body)
     nVector value;
     if (!GetPointArgs(args.GetVM(), 3, point, value))
         return SQ_ERROR;
-    (body.*Apply)(value, &point);
+    if (!IsBodyPending(args, body))
+        (body.*Apply)(value, &point);
     return 0;
 }
 
@@ -259,13 +277,13 @@ const nNativeEntry ItemPhysicsNatives[] = {
     {"ItemApplyForce", Native<ApplyAtPoint<&nPhysicItem::ApplyLinearForce>>, ".xxx"},
     {"ItemApplyLinearImpulse", Native<ApplyCentral<&nPhysicItem::ApplyLinearImpulse>>, ".xx"},
     {"ItemApplyImpulse", Native<ApplyAtPoint<&nPhysicItem::ApplyLinearImpulse>>, ".xxx"},
-    {"ItemApplyTorque", Native<SetVector<&nPhysicItem::ApplyTorque>>, ".xx"},
+    {"ItemApplyTorque", Native<SetVector<&nPhysicItem::ApplyTorque, true>>, ".xx"},
     {"ItemGetLinearVelocity", Native<GetVector<&nPhysicItem::GetLinearVelocity>>, ".x"},
     // The simulation keeps no earlier velocity: the current one stands for it.
     {"ItemGetPreviousLinearVelocity", Native<GetVector<&nPhysicItem::GetLinearVelocity>>, ".x"},
-    {"ItemSetLinearVelocity", Native<SetVector<&nPhysicItem::SetLinearVelocity>>, ".xx"},
+    {"ItemSetLinearVelocity", Native<SetVector<&nPhysicItem::SetLinearVelocity, true>>, ".xx"},
     {"ItemGetAngularVelocity", Native<GetVector<&nPhysicItem::GetAngularVelocity>>, ".x"},
-    {"ItemSetAngularVelocity", Native<SetVector<&nPhysicItem::SetAngularVelocity>>, ".xx"},
+    {"ItemSetAngularVelocity", Native<SetVector<&nPhysicItem::SetAngularVelocity, true>>, ".xx"},
     {"ItemGetSpeed", Native<GetSpeed>, ".x"},
     {"ItemPointVelocity", Native<GetVectorAt<&nPhysicItem::GetLocalPointVelocity>>, ".xx"},
     {"ItemWorldPointVelocity", Native<GetVectorAt<&nPhysicItem::GetPointVelocity>>, ".xx"},

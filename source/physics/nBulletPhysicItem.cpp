@@ -194,6 +194,7 @@ float nBulletPhysicItem::BuildCompound()
 bool nBulletPhysicItem::Build()
 {
     Free();
+    m_built = true;
     if (m_mode <= PhysicModeNone || m_mode > PhysicModeVehicle)
         return true;
 

@@ -97,6 +97,9 @@ public:
     void SetMode(int32_t mode) { m_mode = mode; }
     // The mode the last build runs in: None when no body could be built.
     int32_t GetSimulatedMode() const { return m_simulatedMode; }
+    // Whether Build has run: before it (a scene builds its bodies after "OnSetup") an item of a
+    // simulated mode has no body yet.
+    bool IsBuilt() const { return m_built; }
     nPhysicOwner* GetOwner() const { return m_owner; }
     void SetOwner(nPhysicOwner* owner) { m_owner = owner; }
     nPhysicWorld* GetWorld() const { return m_world; }
@@ -127,6 +130,7 @@ protected:
     uint32_t m_flags = 0;
     int32_t m_mode = PhysicModeNone;
     int32_t m_simulatedMode = PhysicModeNone;
+    bool m_built = false;
     nList<nSharedPtr<nPhysicBuiltShape>> m_retiredShapes;
     nPhysicOwner* m_owner = nullptr;
     nPhysicWorld* m_world;

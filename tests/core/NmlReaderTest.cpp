@@ -318,7 +318,7 @@ TEST(NmlReaderTest, LoadReportsTheFileItCouldNotParse)
     nMetaFile file;
     EXPECT_FALSE(file.Load("f.nml"));
     EXPECT_EQ("[!] In file 'f.nml': Unexpected trailing expression following value, metatag 'A'.\n"
-              "[!] Could not parse file 'f.nml'.\n",
+              "[!] Could not parse file 'f.nml' (line 2).\n",
               log.text);
 }
 
@@ -330,8 +330,39 @@ TEST(NmlReaderTest, ANestedFailureIsReportedOnceWithItsReasonAndFile)
     nMetaFile file;
     EXPECT_FALSE(file.Load("f.nml"));
     EXPECT_EQ("[!] In file 'f.nml': Unexpected trailing expression following value, metatag 'B'.\n"
-              "[!] Could not parse file 'f.nml'.\n",
+              "[!] Could not parse file 'f.nml' (line 2).\n",
               log.text);
+}
+
+// The line of the first byte the reader refused, whatever ends the lines; a text that ends too
+// soon is refused on its last line.
+TEST(NmlReaderTest, LoadNamesTheLineOfTheFirstByteRefused)
+{
+    const struct
+    {
+        const char* text;
+        int line;
+    } cases[] = {
+        {"<NML=1.0>\n<A=1>\n<B=<C=2>\n\n<D=3 x>>\n", 5},
+        {"<NML=1.0>\r\n<A=1>\r\n<B=<C=2>\r\n<D=?>>\r\n", 4},
+        {"<NML=1.0>\r<A=1>\r<B=$>\r", 3},
+        {"<NML=1.0>\n<A=\"open\n\nstring>\n", 2},
+        {"<NML=1.0>\n<A=1>\n<B=<C=2>\n", 3},
+        {"NML=1.0>\n<A=1>\n", 1},
+        {"<NML=1.0>\n<A=1>\n<B==4:3\r\nabcd>>\n", 3},
+    };
+    for (const auto& bad : cases)
+    {
+        SCOPED_TRACE(bad.text);
+        NmlFileFixture files;
+        files.Write("f.nml", bad.text);
+        NmlLogCapture log;
+        nMetaFile file;
+        EXPECT_FALSE(file.Load("f.nml"));
+        EXPECT_NE(log.text.find("[!] Could not parse file 'f.nml' (line " + std::to_string(bad.line) + ").\n"),
+                  std::string::npos)
+            << log.text;
+    }
 }
 
 TEST(NmlReaderTest, LoadAndOpen)
@@ -531,7 +562,7 @@ TEST(NmlReaderTest, AppendIsBudgetedLikeIncludes)
     EXPECT_FALSE(file.Load("double.nml"));
     EXPECT_EQ("[!] In file 'double.nml': #append makes more text than the 64 MiB one load may hold, metatag "
               "'S20'.\n"
-              "[!] Could not parse file 'double.nml'.\n",
+              "[!] Could not parse file 'double.nml' (line 22).\n",
               log.text);
 }
 
@@ -545,7 +576,7 @@ TEST(NmlReaderTest, ErrorLinesNameTheFileWithoutItsMountPrefix)
     nMetaFile file;
     EXPECT_FALSE(file.Load("view@cfile/bootstrap.txt"));
     EXPECT_EQ("[!] In file 'bootstrap.txt': Unexpected trailing expression following value, metatag 'A'.\n"
-              "[!] Could not parse file 'bootstrap.txt'.\n",
+              "[!] Could not parse file 'bootstrap.txt' (line 2).\n",
               log.text);
     EXPECT_STREQ("view@cfile/bootstrap.txt", file.GetFileName().GetText());
     nPlatform::Get().GetIOSystem().Unmount(host);

@@ -218,18 +218,30 @@ TEST(NmlWriterTest, NonFiniteRealsAreWrittenAsZero)
     EXPECT_EQ("[*] Tag 'N' holds a Real that is not a finite number; written as 0.\n", log.text);
 }
 
-TEST(NmlWriterTest, StringsThatWouldEndEarlyAreRefused)
+TEST(NmlWriterTest, StringsThatWouldEndEarlyAreRefusedWithTheReason)
 {
-    for (const char* text : {"say \"hi\"", "ends with \\"})
+    const char* const quote =
+        "[!] String of tag 'S' holds a double quote that would end it early; it cannot be written.\n";
+    const char* const backslash =
+        "[!] String of tag 'S' ends in a backslash that would take its closing quote; it cannot be written.\n";
+    const struct
+    {
+        const char* text;
+        const char* line;
+    } cases[] = {
+        {"say \"hi\"", quote},
+        {"ends with \\", backslash},
+        {"ends with \\\\\\", backslash},
+        {"a \\\" then \\", backslash},
+    };
+    for (const auto& refused : cases)
     {
         NmlLogCapture log;
         nMetaFile file;
-        file.AddRootString("S", text);
+        file.AddRootString("S", refused.text);
         nMetaTextWriter writer(file.GetBinaryEncoding());
-        EXPECT_FALSE(writer.WriteDocument(file)) << text;
-        EXPECT_EQ(
-            "[!] String of tag 'S' holds a double quote that would end it early; it cannot be written.\n",
-            log.text);
+        EXPECT_FALSE(writer.WriteDocument(file)) << refused.text;
+        EXPECT_EQ(refused.line, log.text) << refused.text;
     }
 }
 

@@ -46,10 +46,13 @@ TEST(MessagesRun, AFileThatDoesNotParseIsReportedOnceWithItsReasonNotAsMissing)
     };
     const Case cases[] = {
         {"<NML=1.0>\n<Scene=<Items=<MObject=<MItem=<Id=\"A\">>>\n",
-         {"[!] In file 's.nms': Mangled definition, metatag 'Items'.", "[!] Could not parse file 's.nms'."}},
+         {"[!] In file 's.nms': Mangled definition, metatag 'Items'.", "[!] Could not parse file 's.nms' (line 2)."}},
         {"<NML=1.0>\n<Scene=<Items=<MObject=<MItem=<Id=\"A\"><UId=5 >>>>>\n",
          {"[!] In file 's.nms': Unexpected trailing expression following value, metatag 'UId'.",
-          "[!] Could not parse file 's.nms'."}},
+          "[!] Could not parse file 's.nms' (line 2)."}},
+        {"<NML=1.0>\n<Scene=<Items=\n  <MObject=<MItem=<Id=\"A\">>>\n  <MObject=<MItem=<Id=\"B\"><UId=x>>>>>\n",
+         {"[!] In file 's.nms': Unexpected 'x' in assignation, metatag 'UId'.",
+          "[!] Could not parse file 's.nms' (line 4)."}},
     };
     for (const Case& bad : cases)
     {
@@ -122,4 +125,64 @@ TEST(MessagesRun, HeadingsCarryTheirPrefixAndPassTheHeadingFilter)
     EXPECT_TRUE(HasLine(run.output, "[H] Execute command 'true'")) << run.output;
     EXPECT_TRUE(HasLine(run.output, "[H] Starting input device enumeration.")) << run.output;
     EXPECT_TRUE(HasLine(run.output, "[S] 0 0 0")) << run.output;
+}
+
+// A scene's OnSetup runs before the scene builds its bodies: what it gives a body then is lost, and
+// the log says so once per call, naming the item and the event to use. An item of mode None never
+// gets a body, and OnSetupDone finds the body built.
+TEST(MessagesRun, MotionGivenBeforeTheBodiesAreBuiltIsReportedWithTheEventToUse)
+{
+    TemporaryDirectory directory;
+    directory.WriteFile(
+        "s.nms", "<NML=1.0>\n<Scene=<ScriptUnit=<Script=\"s.nut\"><Class=\"Main\">><Items="
+                 "<MObject=<MItem=<Id=\"Box\"><UId=1><Active><PhysicItem=<Mode=\"Dynamic\"><Shapes=<PhysicShape="
+                 "<Type=\"Box\">>>>><Object=<Item>>>"
+                 "<MObject=<MItem=<Id=\"Mark\"><UId=2><Active>><Object=<Item>>>>>");
+    directory.WriteFile("s.nut", R"(class Main {
+  function Give(s, name) {
+    local item = SceneFindItem(s, name);
+    ItemApplyLinearImpulse(item, Vector(0, 1, 0));
+    ItemApplyForce(item, Vector(0, 0, 0), Vector(0, 1, 0));
+    ItemSetLinearVelocity(item, Vector(0, 1, 0));
+    ItemSetAngularVelocity(item, Vector(0, 1, 0));
+  }
+  function OnSetup(s) { Give(s, "Box"); Give(s, "Mark"); }
+  function OnSetupDone(s) { Give(s, "Box"); print("velocity " + ItemGetLinearVelocity(SceneFindItem(s, "Box")).y); }
+  function OnUpdate(s) { SceneEnd(s); }
+}
+)");
+    const KestrunRun run = RunKestrunIn(directory, {"s.nms", "-r", "none", "-m", "none", "-CC", CoreData});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(CountOccurrences(run.output, "[*] Item 'Box' has no physics body yet, so this impulse, force or "
+                                           "velocity is lost: give it from OnSetupDone on, once the scene has "
+                                           "built its bodies.\n"),
+              4u)
+        << run.output;
+    EXPECT_EQ(CountOccurrences(run.output, "[*] Item '"), 4u) << run.output;
+    EXPECT_TRUE(HasLine(run.output, "[S] velocity 1")) << run.output;
+}
+
+// NML escapes nothing, so a text whose last backslash would take the closing quote cannot be saved;
+// the line says which character is at fault and the file is not written.
+TEST(MessagesRun, AStringEndingInABackslashRefusesTheSaveAndSaysWhy)
+{
+    TemporaryDirectory directory;
+    directory.WriteFile("s.nms", "<NML=1.0>\n<Scene=<ScriptUnit=<Script=\"s.nut\"><Class=\"Main\">><Items>>");
+    directory.WriteFile("s.nut", R"(class Main {
+  function OnSetup(s) {
+    local file = MetafileNew();
+    MetafileAddRootWithValue(file, "Folder", "C:\\data\\");
+    print("saved " + MetafileSave(file, "m.nml"));
+    SceneEnd(s);
+  }
+}
+)");
+    const KestrunRun run = RunKestrunIn(directory, {"s.nms", "-r", "none", "-m", "none", "-CC", CoreData});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(ErrorLines(run.output),
+              std::vector<std::string>{"[!] String of tag 'Folder' ends in a backslash that would take its "
+                                       "closing quote; it cannot be written."})
+        << run.output;
+    EXPECT_TRUE(HasLine(run.output, "[S] saved false")) << run.output;
+    EXPECT_FALSE(std::filesystem::exists(directory.Path() / "m.nml"));
 }

@@ -98,7 +98,8 @@ bool nMetaTextReader::LoadNested(nMetaFile& file, const char* path, const nStrin
     nMetaTextReader reader(file, &link, baseDepth, included);
     if (!reader.Parse(reinterpret_cast<const char*>(block.GetData()), block.GetCount()))
     {
-        nLogHolder::Get() << "[!] Could not parse file '" << ShownPath(path) << "'.\n";
+        nLogHolder::Get() << "[!] Could not parse file '" << ShownPath(path) << "' (line " << reader.GetRefusedLine()
+                          << ").\n";
         return false;
     }
     return true;
@@ -106,7 +107,9 @@ bool nMetaTextReader::LoadNested(nMetaFile& file, const char* path, const nStrin
 
 bool nMetaTextReader::Parse(const char* text, size_t length)
 {
+    m_begin = text;
     m_end = text + length;
+    m_refused = nullptr;
     m_file.GetRoots().Clear(true);
     const char* cursor = text;
     std::unique_ptr<nMetaTag> header(new nMetaTag());
@@ -118,7 +121,7 @@ bool nMetaTextReader::Parse(const char* text, size_t length)
     if (header->GetName() != "NML")
     {
         nLogHolder::Get() << "[!] Unknown metafile variant.\n";
-        return false;
+        return Refuse(text);
     }
     CheckVersion(*header);
     cursor = TextSkipBlanks(cursor, m_end);
@@ -126,7 +129,7 @@ bool nMetaTextReader::Parse(const char* text, size_t length)
     {
         nMetaTag* tag = m_file.AddRoot(new (nMetaTagStorage::Chunks) nMetaTag());
         if (!tag)
-            return false;
+            return Refuse(cursor);
         if (!ParseTagAt(tag, cursor, m_baseDepth))
         {
             delete tag;
@@ -144,7 +147,9 @@ bool nMetaTextReader::ParseTag(nMetaTag* tag, const char* cursor, const char* en
         nLogHolder::Get() << "[!] No tag to parse in file '" << m_shownName << "'.\n";
         return false;
     }
+    m_begin = cursor;
     m_end = end;
+    m_refused = nullptr;
     if (!ParseTagAt(tag, cursor, m_baseDepth))
         return false;
     newCursor = cursor;
@@ -184,45 +189,67 @@ bool nMetaTextReader::StartsWith(const char* cursor, const char* word) const
     return static_cast<size_t>(m_end - cursor) >= length && std::memcmp(cursor, word, length) == 0;
 }
 
-bool nMetaTextReader::Fail(const char* message, const nMetaTag* tag, const char* closing) const
+// Only the first refusal counts: the ones after it are the tags that enclose it giving up.
+bool nMetaTextReader::Refuse(const char* at)
 {
-    nLogHolder::Get() << "[!] In file '" << m_shownName << "': " << message << tag->GetName() << closing;
+    if (!m_refused)
+        m_refused = at;
     return false;
 }
 
-// A tag with a value takes no children; written back, a tag holding both would lose its children.
-bool nMetaTextReader::CanTakeValue(const nMetaTag* tag) const
+bool nMetaTextReader::Fail(const char* at, const char* message, const nMetaTag* tag, const char* closing)
 {
-    return tag->GetChildCount() == 0 || Fail("Value following child tags, metatag '", tag);
+    nLogHolder::Get() << "[!] In file '" << m_shownName << "': " << message << tag->GetName() << closing;
+    return Refuse(at);
+}
+
+// Counted only once a read has failed, so that a read that succeeds pays nothing for it. A
+// refusal at the end of the text is on its last line.
+uint32_t nMetaTextReader::GetRefusedLine() const
+{
+    if (!m_refused || m_begin >= m_end)
+        return 1;
+    const char* refused = std::min(m_refused, m_end - 1);
+    uint32_t line = 1;
+    for (const char* p = m_begin; p < refused; ++p)
+        if (*p == '\n' || (*p == '\r' && p[1] != '\n'))
+            ++line;
+    return line;
+}
+
+// A tag with a value takes no children; written back, a tag holding both would lose its children.
+bool nMetaTextReader::CanTakeValue(const nMetaTag* tag, const char* at)
+{
+    return tag->GetChildCount() == 0 || Fail(at, "Value following child tags, metatag '", tag);
 }
 
 bool nMetaTextReader::ParseTagAt(nMetaTag* tag, const char*& cursor, uint32_t depth)
 {
     cursor = TextSkipBlanks(cursor, m_end);
     if (cursor >= m_end || *cursor != '<')
-        return false;
+        return Refuse(cursor);
     ++cursor;
     if (m_included)
         ++m_budget->tags;
     const char* nameEnd = TextFindTokenEnd(cursor, m_end, false);
     tag->SetId(nString(cursor, nameEnd));
     if (tag->GetName().GetLength() != static_cast<uint32_t>(nameEnd - cursor))
-        return Fail("Failed to allocate the name of a metatag '", tag);
+        return Fail(cursor, "Failed to allocate the name of a metatag '", tag);
     if (depth >= MaxTagDepth)
-        return Fail("Tags nest too deeply, metatag '", tag);
+        return Fail(cursor, "Tags nest too deeply, metatag '", tag);
     cursor = TextSkipBlanks(nameEnd, m_end);
     if (cursor >= m_end)
-        return Fail("Mangled definition, metatag '", tag);
+        return Fail(cursor, "Mangled definition, metatag '", tag);
     if (*cursor == '>')
     {
         ++cursor;
         return true;
     }
     if (*cursor != '=')
-        return Fail("Unexpected trailing expression after metatag '", tag, "' name declaration.\n");
+        return Fail(cursor, "Unexpected trailing expression after metatag '", tag, "' name declaration.\n");
     cursor = TextSkipBlanks(cursor + 1, m_end);
     if (cursor >= m_end)
-        return Fail("Mangled definition, metatag '", tag);
+        return Fail(cursor, "Mangled definition, metatag '", tag);
     while (true)
     {
         char c = *cursor;
@@ -239,46 +266,46 @@ bool nMetaTextReader::ParseTagAt(nMetaTag* tag, const char*& cursor, uint32_t de
                     return false;
             }
             else if (StartsWith(cursor + 1, "append"))
-                return CanTakeValue(tag) && Append(tag, cursor);
+                return CanTakeValue(tag, cursor) && Append(tag, cursor);
             else
-                return Fail("Unknown preprocessor directive, metatag '", tag);
+                return Fail(cursor, "Unknown preprocessor directive, metatag '", tag);
         }
         else if (c == '<')
         {
             nMetaTag* child = new (nMetaTagStorage::Chunks) nMetaTag();
             if (!child)
-                return Fail("Failed to allocate a child tag, metatag '", tag);
+                return Fail(cursor, "Failed to allocate a child tag, metatag '", tag);
             tag->GetChildren().Add(child);
             // The innermost failure has said what and where.
             if (!ParseTagAt(child, cursor, depth + 1))
                 return false;
         }
         else if (c == '=')
-            return CanTakeValue(tag) && ParseBinary(tag, cursor);
+            return CanTakeValue(tag, cursor) && ParseBinary(tag, cursor);
         else if (IsDigit(c) || c == '.' || c == '-')
-            return CanTakeValue(tag) && ParseNumber(tag, cursor);
+            return CanTakeValue(tag, cursor) && ParseNumber(tag, cursor);
         else if (c == '"')
-            return CanTakeValue(tag) && ParseString(tag, cursor);
+            return CanTakeValue(tag, cursor) && ParseString(tag, cursor);
         else if (StartsWith(cursor, "True"))
         {
             cursor += 4;
-            return CanTakeValue(tag) && ParseBool(tag, cursor, true);
+            return CanTakeValue(tag, cursor) && ParseBool(tag, cursor, true);
         }
         else if (StartsWith(cursor, "False"))
         {
             cursor += 5;
-            return CanTakeValue(tag) && ParseBool(tag, cursor, false);
+            return CanTakeValue(tag, cursor) && ParseBool(tag, cursor, false);
         }
         else
         {
             const char byte[2] = {c, '\0'};
             nLogHolder::Get() << "[!] In file '" << m_shownName << "': Unexpected '" << byte
                               << "' in assignation, metatag '" << tag->GetName() << "'.\n";
-            return false;
+            return Refuse(cursor);
         }
         cursor = TextSkipBlanks(cursor, m_end);
         if (cursor >= m_end)
-            return Fail("Mangled definition, metatag '", tag);
+            return Fail(cursor, "Mangled definition, metatag '", tag);
     }
 }
 
@@ -287,7 +314,7 @@ bool nMetaTextReader::ParseNumber(nMetaTag* tag, const char*& cursor)
     const char* digits = *cursor == '-' ? cursor + 1 : cursor;
     const char* tokenEnd = TextFindTokenEnd(digits, m_end, false);
     if (tokenEnd >= m_end || *tokenEnd != '>')
-        return Fail("Unexpected trailing expression following value, metatag '", tag);
+        return Fail(tokenEnd, "Unexpected trailing expression following value, metatag '", tag);
     const bool real = std::any_of(digits, tokenEnd, [](char c) { return c == '.' || c == 'f'; });
     if (real)
         tag->GetValue().SetFloat(static_cast<float>(StringToFloat(cursor, tokenEnd, true)));
@@ -302,14 +329,14 @@ bool nMetaTextReader::ParseString(nMetaTag* tag, const char*& cursor)
     const char* begin = cursor + 1;
     const char* close = TextFindClosingQuote(begin, m_end);
     if (close >= m_end)
-        return Fail("Mangled string declaration, metatag '", tag);
-    if (!StoreString(tag, nString(begin, close), static_cast<size_t>(close - begin)))
+        return Fail(cursor, "Mangled string declaration, metatag '", tag);
+    if (!StoreString(tag, nString(begin, close), static_cast<size_t>(close - begin), cursor))
         return false;
     cursor = TextSkipBlanks(close + 1, m_end);
     if (cursor >= m_end)
-        return Fail("Unexpected EOF after string declaration, metatag '", tag);
+        return Fail(cursor, "Unexpected EOF after string declaration, metatag '", tag);
     if (*cursor != '>')
-        return Fail("Unexpected trailing expression following string object, metatag '", tag);
+        return Fail(cursor, "Unexpected trailing expression following string object, metatag '", tag);
     ++cursor;
     return true;
 }
@@ -318,7 +345,7 @@ bool nMetaTextReader::ParseBool(nMetaTag* tag, const char*& cursor, bool value)
 {
     cursor = TextSkipBlanks(cursor, m_end);
     if (cursor >= m_end || *cursor != '>')
-        return Fail("Unexpected trailing expression following value, metatag '", tag);
+        return Fail(cursor, "Unexpected trailing expression following value, metatag '", tag);
     tag->GetValue().SetBool(value);
     ++cursor;
     return true;
@@ -331,30 +358,30 @@ bool nMetaTextReader::ParseBinary(nMetaTag* tag, const char*& cursor)
     uint64_t encodedLength = 0;
     uint64_t size = 0;
     if (!ReadCount(p, m_end, encodedLength))
-        return Fail("Expected encoded size in binary tag '", tag, "' declaration.\n");
+        return Fail(p, "Expected encoded size in binary tag '", tag, "' declaration.\n");
     if (p >= m_end || *p != ':')
-        return Fail("Expected size delimiter in binary tag '", tag, "' declaration.\n");
+        return Fail(p, "Expected size delimiter in binary tag '", tag, "' declaration.\n");
     ++p;
     if (!ReadCount(p, m_end, size))
-        return Fail("Expected binary size in binary tag '", tag, "' declaration.\n");
+        return Fail(p, "Expected binary size in binary tag '", tag, "' declaration.\n");
     bool yEnc = p < m_end && *p == '@';
     if (yEnc)
         ++p;
     if (p >= m_end || *p != '\n')
-        return Fail("Expected EOL following binary size in binary tag '", tag, "' declaration.\n");
+        return Fail(p, "Expected EOL following binary size in binary tag '", tag, "' declaration.\n");
     ++p;
     if (encodedLength >= static_cast<uint64_t>(m_end - p) || p[encodedLength] != '>')
-        return Fail("Expected closing tag in tag '", tag);
+        return Fail(p, "Expected closing tag in tag '", tag);
     // Neither encoding yields more bytes than it has characters, so a larger size is not data.
     if (size > encodedLength)
-        return Fail("Binary size exceeds its encoded length in binary tag '", tag, "' declaration.\n");
+        return Fail(p, "Binary size exceeds its encoded length in binary tag '", tag, "' declaration.\n");
     const char* block = p;
     cursor = p + encodedLength + 1;
 
     // Decoded straight into the value: a block of tens of megabytes is neither copied nor cleared twice.
     uint8_t* data = tag->GetValue().AllocateBinary(static_cast<uint32_t>(size));
     if (!data)
-        return Fail("Failed to allocate binary buffer in binary tag '", tag, "' declaration.\n");
+        return Fail(block, "Failed to allocate binary buffer in binary tag '", tag, "' declaration.\n");
     const size_t decoded =
         yEnc ? DecodeYEnc(block, encodedLength, data, size) : DecodeUU(block, encodedLength, data, size);
     std::memset(data + decoded, 0, size - decoded); // bytes a short block does not supply
@@ -367,7 +394,7 @@ bool nMetaTextReader::Include(nMetaTag* tag, const char*& cursor, uint32_t depth
     if (p >= m_end || *p != '(')
     {
         nLogHolder::Get() << "[!] Mangled #include directive in file '" << m_shownName << "'.\n";
-        return false;
+        return Refuse(p);
     }
     nString path;
     while (true)
@@ -376,7 +403,7 @@ bool nMetaTextReader::Include(nMetaTag* tag, const char*& cursor, uint32_t depth
         if (p >= m_end || *p != '"')
         {
             nLogHolder::Get() << "[!] Unexpected character in #include directive.\n";
-            return false;
+            return Refuse(p);
         }
         const char* open = p + 1;
         const char* close = TextFindClosingQuote(open, m_end);
@@ -384,7 +411,7 @@ bool nMetaTextReader::Include(nMetaTag* tag, const char*& cursor, uint32_t depth
         if (p >= m_end)
         {
             nLogHolder::Get() << "[!] Mangled #include directive in file '" << m_shownName << "'.\n";
-            return false;
+            return Refuse(p);
         }
         path.Set(open, close);
         if (*p == ')')
@@ -449,7 +476,7 @@ bool nMetaTextReader::Append(nMetaTag* tag, const char*& cursor)
 {
     const char* p = TextSkipBlanks(cursor + 7, m_end); // past "#append"
     if (p >= m_end || *p != '(')
-        return Fail("Mangled preprocessor directive, metatag '", tag);
+        return Fail(p, "Mangled preprocessor directive, metatag '", tag);
     nString text;
     while (true)
     {
@@ -457,29 +484,29 @@ bool nMetaTextReader::Append(nMetaTag* tag, const char*& cursor)
         if (p < m_end && *p == ',')
             p = TextSkipBlanks(p + 1, m_end);
         if (p >= m_end)
-            return Fail("Unexpected character in preprocessor directive, metatag '", tag);
+            return Fail(p, "Unexpected character in preprocessor directive, metatag '", tag);
         const char* after = nullptr;
         if (*p == '<')
         {
             const char* close = TextFindOutsideParentheses(p + 1, m_end, '>');
             if (!close)
-                return Fail("Mangled tag declaration in preprocessor directive, metatag '", tag);
+                return Fail(p, "Mangled tag declaration in preprocessor directive, metatag '", tag);
             nString path(p + 1, close);
             nMetaTag* found = MetaFindTagInList(&m_file.GetRoots(), path.GetText(), false);
             if (!found)
             {
                 nLogHolder::Get() << "[!] In file '" << m_shownName << "': Preprocessor argument tag '"
                                   << path << "' not found, metatag '" << tag->GetName() << "'.\n";
-                return false;
+                return Refuse(p);
             }
             if (found->GetType() != TagTypeString)
             {
                 nLogHolder::Get() << "[!] In file '" << m_shownName
                                   << "': Preprocessor directive #append only support string, metatag '"
                                   << found->GetName() << "'.\n";
-                return false;
+                return Refuse(p);
             }
-            if (!AppendPiece(tag, text, found->GetValue().GetText()))
+            if (!AppendPiece(tag, text, found->GetValue().GetText(), p))
                 return false;
             p = close;
             after = close + 1;
@@ -488,16 +515,16 @@ bool nMetaTextReader::Append(nMetaTag* tag, const char*& cursor)
         {
             const char* close = TextFindClosingQuote(p + 1, m_end);
             if (close >= m_end)
-                return Fail("Mangled shortcut declaration, metatag '", tag);
-            if (!AppendPiece(tag, text, nString(p + 1, close)))
+                return Fail(p, "Mangled shortcut declaration, metatag '", tag);
+            if (!AppendPiece(tag, text, nString(p + 1, close), p))
                 return false;
             p = close + 1;
             after = p;
         }
         else
-            return Fail("Unexpected character in preprocessor directive, metatag '", tag);
+            return Fail(p, "Unexpected character in preprocessor directive, metatag '", tag);
         if (after >= m_end)
-            return Fail("Unexpected character in preprocessor directive, metatag '", tag);
+            return Fail(p, "Unexpected character in preprocessor directive, metatag '", tag);
         if (*after == ')')
         {
             p = after;
@@ -506,9 +533,9 @@ bool nMetaTextReader::Append(nMetaTag* tag, const char*& cursor)
     }
     p = TextSkipBlanks(p + 1, m_end);
     if (p >= m_end || *p != '>')
-        return Fail("Unexpected trailing expression following string object, metatag '", tag);
+        return Fail(p, "Unexpected trailing expression following string object, metatag '", tag);
     const uint32_t length = text.GetLength();
-    if (!StoreString(tag, std::move(text), length))
+    if (!StoreString(tag, std::move(text), length, p))
         return false;
     m_budget->bytes += length;
     cursor = p + 1;
@@ -517,16 +544,16 @@ bool nMetaTextReader::Append(nMetaTag* tag, const char*& cursor)
 
 // Appended text counts against the budget of the load as included text does: a few lines that
 // each double a string would otherwise ask for gigabytes.
-bool nMetaTextReader::AppendPiece(const nMetaTag* tag, nString& text, const nString& piece)
+bool nMetaTextReader::AppendPiece(const nMetaTag* tag, nString& text, const nString& piece, const char* at)
 {
     // A quoted piece ends at a NUL byte as a String value does.
     const size_t pieceLength = piece.GetText() ? strnlen(piece.GetText(), piece.GetLength()) : 0;
     const uint64_t length = uint64_t(text.GetLength()) + pieceLength;
     if (m_budget->bytes + length > MaxIncludedBytes)
-        return Fail("#append makes more text than the 64 MiB one load may hold, metatag '", tag);
+        return Fail(at, "#append makes more text than the 64 MiB one load may hold, metatag '", tag);
     text += piece;
     if (text.GetLength() != length)
-        return Fail("Failed to allocate #append text, metatag '", tag);
+        return Fail(at, "Failed to allocate #append text, metatag '", tag);
     return true;
 }
 
@@ -534,17 +561,17 @@ bool nMetaTextReader::AppendPiece(const nMetaTag* tag, nString& text, const nStr
 // A String value ends at its first NUL byte (NML has no escapes, so a raw one is all a file can
 // hold): every consumer reads the text up to there, and a value that kept the rest would not
 // survive a write and a read back.
-bool nMetaTextReader::StoreString(nMetaTag* tag, nString&& text, size_t length)
+bool nMetaTextReader::StoreString(nMetaTag* tag, nString&& text, size_t length, const char* at)
 {
     if (text.GetLength() != length)
-        return Fail("Failed to allocate string, metatag '", tag);
+        return Fail(at, "Failed to allocate string, metatag '", tag);
     if (length)
         if (const void* nul = std::memchr(text.GetText(), '\0', length))
         {
             const size_t kept = static_cast<size_t>(static_cast<const char*>(nul) - text.GetText());
             text = nString(text.GetText(), text.GetText() + kept);
             if (text.GetLength() != kept)
-                return Fail("Failed to allocate string, metatag '", tag);
+                return Fail(at, "Failed to allocate string, metatag '", tag);
         }
     tag->GetValue().SetString(std::move(text));
     return true;

@@ -31,6 +31,8 @@ public:
     bool Parse(const char* text, size_t length);
     // Parses one tag at the cursor into an empty tag; on success the new cursor is just past it.
     bool ParseTag(nMetaTag* tag, const char* cursor, const char* end, const char*& newCursor);
+    // After a failed parse: the line (from 1) of the first byte the reader refused.
+    uint32_t GetRefusedLine() const;
 
 private:
     struct IncludeBudget
@@ -63,13 +65,15 @@ private:
     bool ParseBinary(nMetaTag* tag, const char*& cursor);
     bool Include(nMetaTag* tag, const char*& cursor, uint32_t depth);
     bool Append(nMetaTag* tag, const char*& cursor);
-    bool AppendPiece(const nMetaTag* tag, nString& text, const nString& piece);
-    bool StoreString(nMetaTag* tag, nString&& text, size_t length);
+    // Failures below name where in the text they happened (at), for the line of the load's message.
+    bool AppendPiece(const nMetaTag* tag, nString& text, const nString& piece, const char* at);
+    bool StoreString(nMetaTag* tag, nString&& text, size_t length, const char* at);
     void IncludeFile(nMetaTag* tag, const char* path, uint32_t depth);
     void CheckVersion(const nMetaTag& header) const;
     bool StartsWith(const char* cursor, const char* word) const;
-    bool CanTakeValue(const nMetaTag* tag) const;
-    bool Fail(const char* message, const nMetaTag* tag, const char* closing = "'.\n") const;
+    bool CanTakeValue(const nMetaTag* tag, const char* at);
+    bool Fail(const char* at, const char* message, const nMetaTag* tag, const char* closing = "'.\n");
+    bool Refuse(const char* at);
 
     nMetaFile& m_file;
     nString m_shownName;
@@ -78,5 +82,7 @@ private:
     IncludeBudget* m_budget;
     uint32_t m_baseDepth;
     bool m_included;
+    const char* m_begin = nullptr;
     const char* m_end = nullptr;
+    const char* m_refused = nullptr; // the first byte refused, or null
 };

@@ -148,8 +148,15 @@ bool nMetaTextWriter::WriteString(const nMetaTag& tag)
     const char* end = begin + text.GetLength();
     std::string quoted(begin, end);
     quoted += '"';
-    if (TextFindClosingQuote(quoted.data(), quoted.data() + quoted.size()) !=
-        quoted.data() + quoted.size() - 1)
+    const char* closing = quoted.data() + quoted.size() - 1;
+    const char* found = TextFindClosingQuote(quoted.data(), closing + 1);
+    if (found > closing)
+    {
+        nLogHolder::Get() << "[!] String of tag '" << tag.GetName()
+                          << "' ends in a backslash that would take its closing quote; it cannot be written.\n";
+        return false;
+    }
+    if (found != closing)
     {
         nLogHolder::Get() << "[!] String of tag '" << tag.GetName()
                           << "' holds a double quote that would end it early; it cannot be written.\n";
