@@ -71,12 +71,17 @@ public:
     Quenvar* GetEngine() const { return m_engine; }
     nScriptVMState GetState() const { return m_state; }
     nScriptVMListener* GetListener() const { return m_listener; }
+    // Whether a file run by RunFile failed to compile: nothing of it ran and the run goes on, but
+    // it ends as after a script error.
+    bool HasFileCompileError() const { return m_fileCompileError; }
 
 protected:
     void SetState(nScriptVMState state) { m_state = state; }
+    void NoteFileCompileError() { m_fileCompileError = true; }
 
 private:
     Quenvar* m_engine;
     nScriptVMState m_state = ScriptVMRunning;
     nScriptVMListener* m_listener = nullptr;
+    bool m_fileCompileError = false;
 };

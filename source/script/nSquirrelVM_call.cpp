@@ -198,6 +198,8 @@ bool nSquirrelVM::RunFile(const nString& path, bool)
         sq_call(m_vm, 1, SQFalse, SQTrue);
         --m_fileNesting;
     }
+    else
+        NoteFileCompileError();
     if (m_vm)
         sq_settop(m_vm, top);
     DestroyReleasedObjectsAtOutermostEnd();

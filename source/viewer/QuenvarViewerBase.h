@@ -74,7 +74,8 @@ public:
     bool LoadConfiguration();
     // False at the first step that fails, after its line; what was made goes at shut-down.
     bool Startup();
-    // True when the run must end with the code for a stopped script machine or missing resources.
+    // True when the run must end with the code for a stopped script machine, a script file that
+    // did not compile or missing resources.
     bool CheckExit();
     // Releases what is still held; safe after a failed start-up and again from the destructor.
     bool Shutdown();

@@ -55,9 +55,11 @@ bool QuenvarViewerBase::CheckExitConditions()
     return false;
 }
 
+// A script file that did not compile stopped nothing while the run went on, but the run did not
+// do what its scripts say, so it ends as after a script error.
 bool QuenvarViewerBase::CheckExit()
 {
-    return CheckExitConditions();
+    return CheckExitConditions() || m_project.GetVM().HasFileCompileError();
 }
 
 // A frame quicker than the engine's smallest frame delta would still advance game time by that
