@@ -7,8 +7,9 @@ class DemoProject
         // The scene's script raytraces the last frame, which reads the geometries' polygons: the GPU
         // renderer keeps them after upload instead of letting them go.
         RendererSetCleanResourceOnSetup(g_render, false);
+        // A scene that does not load comes back as a handle to nothing, never as null.
         local scene = ProjectInstantiateScene(project, "scene.nms");
-        if (scene == null)
+        if (!ObjectIsValid(scene))
         {
             print("[!] The demo scene could not be loaded.");
             ProjectEnd(project);

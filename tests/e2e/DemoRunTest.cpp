@@ -193,6 +193,21 @@ TEST(DemoRun, TheBundledDemoRunsHeadlessToItsEnd)
     EXPECT_FALSE(std::filesystem::exists(demo.Out() / "frame_1.tga")) << "nothing to grab without a display";
 }
 
+// A scene that does not load comes back as a handle to nothing: the demo says so and ends, rather
+// than stopping on its next call with "CObject is null".
+TEST(DemoRun, TheDemoReportsASceneThatDoesNotLoad)
+{
+    TemporaryDirectory directory;
+    const std::filesystem::path project = directory.Path() / "demo";
+    std::filesystem::copy(KESTRUN_DEMO_DIR, project, std::filesystem::copy_options::recursive);
+    std::filesystem::remove(project / "scene.nms");
+    const KestrunRun run = RunKestrun(directory.Path(), {"demo.ngp", "-P", "-f", project.string(), "-CC",
+                                                         KESTRUN_DATA_DIR "/core", "-r", "none", "-m", "none"});
+    EXPECT_TRUE(HasLine(run.output, "[S] [!] The demo scene could not be loaded.")) << run.output;
+    EXPECT_EQ(run.output.find("CObject is null"), std::string::npos) << run.output;
+    EXPECT_NE(run.exitCode, SanitizerExitCode);
+}
+
 // Run by CTest under a virtual X server (tests/e2e/CMakeLists.txt); elsewhere it has no display.
 TEST(DemoRunGl, TheBundledDemoGrabsFramesThatMove)
 {
