@@ -1,9 +1,7 @@
 #!/usr/bin/env python3
-"""Fails when code under source/ reaches a higher layer.
+"""Fails when code under source/ reaches a higher layer, by what the text of its files says.
 
-Each library may include and link only its own tier and those below it; folders of one tier may
-use each other. Sub-folders belong to their folder's tier (render/gl and render/shader to render,
-core/nml to core), and source/main.cpp sits on top. Checked:
+The tiers are those of layer_tiers.py. Checked:
 - every quoted or angled include, resolved to its file whatever its spelling ("engine/x.h",
   "./engine/x.h", "../../engine/x.h", <engine/x.h>): a quoted name is looked for beside the
   including file first, then under source/, as the compiler does;
@@ -12,7 +10,9 @@ core/nml to core), and source/main.cpp sits on top. Checked:
   DEPENDS and target_link_libraries, for the libraries and programs defined there), against the
   same table; a link list that
   names a variable or a generator expression cannot be checked and is refused.
-A folder that is not in the table fails too, so that a new folder is given its place here.
+A folder that is not in the table fails too, so that a new folder is given its place there.
+This check is quick and needs no build; what it cannot see (other spellings, include paths, links
+made elsewhere) check-layers-build.py finds in the build's own record.
 
 Usage: tools/check-layers.py [repository root]   (default: the repository holding this script)
 """
@@ -21,20 +21,7 @@ import os
 import re
 import sys
 
-# Lowest tier first.
-TIERS = [
-    "platform core",
-    "squirrel",
-    "script",
-    "geometry render audio physics animation",
-    "ui",
-    "engine",
-    "raytracer",
-    "api",
-    "viewer",
-    "main",
-]
-TIER = {folder: index for index, names in enumerate(TIERS) for folder in names.split()}
+from layer_tiers import TIER, folder_of
 
 SOURCE_SUFFIXES = (".h", ".hpp", ".c", ".cc", ".cpp", ".inl", ".ipp")
 INCLUDE = re.compile(r"^\s*#\s*include\b\s*(.*)$")
@@ -42,17 +29,6 @@ QUOTED = re.compile(r'^"([^"]+)"')
 ANGLED = re.compile(r"^<([^>]+)>")
 LIBRARY_CALL = re.compile(r"\b(kestrun_add_library|add_library|add_executable|target_link_libraries)\s*\(", re.IGNORECASE)
 LINK_KEYWORDS = {"PUBLIC", "PRIVATE", "INTERFACE", "LINK_PUBLIC", "LINK_PRIVATE", "LINK_INTERFACE_LIBRARIES"}
-
-
-def folder_of(source_root, path):
-    """The top folder under source/ that holds the path, "main" for source/main.cpp, or None."""
-    relative = os.path.relpath(path, source_root)
-    if relative.startswith(".."):
-        return None
-    parts = relative.split(os.sep)
-    if len(parts) == 1:
-        return "main" if parts[0] == "main.cpp" else None
-    return parts[0]
 
 
 def resolve(source_root, including_file, name, quoted):
@@ -79,7 +55,7 @@ def check_includes(source_root, errors):
             shown = os.path.relpath(path, os.path.dirname(source_root))
             own = folder_of(source_root, path)
             if own not in TIER:
-                errors.append(f"{shown}: folder source/{own} has no layer in tools/check-layers.py")
+                errors.append(f"{shown}: folder source/{own} has no layer in tools/layer_tiers.py")
                 continue
             with open(path, encoding="utf-8", errors="replace") as stream:
                 for number, line in enumerate(stream, 1):

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks the layer check itself and that no source file includes or
-# links a higher layer, builds with AddressSanitizer and UndefinedBehaviorSanitizer, and runs
-# every test. Exits non-zero when the layers are broken, a build step or a test fails.
+# Installs what is missing, checks the layer checks themselves and that no source file includes or
+# links a higher layer (by its text first, then by what the build did), builds with AddressSanitizer
+# and UndefinedBehaviorSanitizer, and runs every test. Exits non-zero when the layers are broken, a
+# build step or a test fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,6 +14,7 @@ build_dir=build-test
 jobs=$(nproc)
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTRUN_SANITIZE=ON -DKESTRUN_TESTS=ON
 cmake --build "$build_dir" -j "$jobs"
+python3 tools/check-layers-build.py "$build_dir"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir "$build_dir" --output-on-failure -j "$jobs" --timeout 300
