@@ -154,14 +154,25 @@ template <int Channels>
 }
 
 // Each compiled twice, the processor choosing when the program loads: the SSE4.1 copy multiplies
-// four lanes in one instruction.
-__attribute__((target_clones("sse4.1", "default"))) int64_t
-MixNarrowMono(const VoiceMix& mix, int64_t position, int32_t* sums, uint32_t count)
+// four lanes in one instruction. The loader makes that choice before ThreadSanitizer's run-time is
+// up, which kills such a build before main, so a ThreadSanitizer build gets the single copy.
+#if defined(__SANITIZE_THREAD__)
+#define KESTRUN_MIX_CLONES
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define KESTRUN_MIX_CLONES
+#endif
+#endif
+#ifndef KESTRUN_MIX_CLONES
+#define KESTRUN_MIX_CLONES __attribute__((target_clones("sse4.1", "default")))
+#endif
+
+KESTRUN_MIX_CLONES int64_t MixNarrowMono(const VoiceMix& mix, int64_t position, int32_t* sums, uint32_t count)
 {
     return MixNarrowRun<1>(mix, position, sums, count);
 }
 
-__attribute__((target_clones("sse4.1", "default"))) int64_t
+KESTRUN_MIX_CLONES int64_t
 MixNarrowStereo(const VoiceMix& mix, int64_t position, int32_t* sums, uint32_t count)
 {
     return MixNarrowRun<2>(mix, position, sums, count);
