@@ -1,7 +1,10 @@
 #include "ui/nWindowSystemFont.h"
 
+#include "core/base/nLog.h"
+
 #include <ft2build.h>
 #include <freetype/freetype.h>
+#include <freetype/ftoutln.h>
 
 #include <algorithm>
 #include <cstring>
@@ -14,6 +17,19 @@ constexpr int32_t MaxPixelSize = 1024;
 // without bound.
 constexpr size_t MaxCachedMetrics = 16384;
 constexpr size_t MaxCachedBitmapBytes = size_t(16) << 20;
+
+// The pixels of the glyph's outline rendered at the current size. A font's outline may reach far
+// beyond its em: rendered, such a glyph would take gigabytes and minutes.
+uint64_t OutlinePixels(const FT_GlyphSlot slot)
+{
+    if (slot->format != FT_GLYPH_FORMAT_OUTLINE)
+        return 0;
+    FT_BBox box;
+    FT_Outline_Get_CBox(&slot->outline, &box);
+    const uint64_t width = uint64_t((int64_t(box.xMax) - box.xMin) / 64 + 2);
+    const uint64_t rows = uint64_t((int64_t(box.yMax) - box.yMin) / 64 + 2);
+    return width * rows;
+}
 } // namespace
 
 nWindowSystemFont::nWindowSystemFont(const nString& name, nAutoArray<uint8_t>&& bytes)
@@ -76,15 +92,22 @@ const nGlyphBitmap* nWindowSystemFont::GetGlyphBitmap(uint32_t index)
     auto found = m_bitmaps.find(key);
     if (found != m_bitmaps.end())
         return &found->second;
-    if (FT_Load_Glyph(m_face, index, FT_LOAD_RENDER) != 0)
+    if (FT_Load_Glyph(m_face, index, FT_LOAD_DEFAULT) != 0)
         return nullptr;
     const FT_GlyphSlot slot = m_face->glyph;
+    // A glyph larger than the whole cache draws empty, once said for its size.
+    const bool tooLarge = OutlinePixels(slot) > MaxCachedBitmapBytes;
+    if (tooLarge)
+        nLogHolder::Get() << "[!] Glyph " << index << " of font '" << GetId() << "' is too large to draw at "
+                          << m_size << " pixels; it is left empty.\n";
+    else if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0)
+        return nullptr;
     const FT_Bitmap& source = slot->bitmap;
     nGlyphBitmap bitmap;
     bitmap.left = slot->bitmap_left;
     bitmap.top = slot->bitmap_top;
     // Only 8-bit coverage is drawn; another pixel mode (a bitmap strike) draws as an empty glyph.
-    if (source.pixel_mode == FT_PIXEL_MODE_GRAY && source.buffer)
+    if (!tooLarge && source.pixel_mode == FT_PIXEL_MODE_GRAY && source.buffer)
     {
         bitmap.width = source.width;
         bitmap.rows = source.rows;
