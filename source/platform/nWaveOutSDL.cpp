@@ -15,7 +15,7 @@ bool nWaveOutSDL::Open(nWaveOutClient* client, nString& failure)
     Close();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
     {
-        failure = nString("SDL's audio could not start: ") + SDL_GetError();
+        failure = nString("SDL's audio could not start: ") + SDL_GetError() + ".";
         return false;
     }
     m_subsystemStarted = true;
@@ -33,8 +33,8 @@ bool nWaveOutSDL::Open(nWaveOutClient* client, nString& failure)
     if (m_device == 0)
     {
         const char* driver = SDL_GetCurrentAudioDriver();
-        failure = nString("the default sound device of SDL's '") + (driver ? driver : "") +
-                  "' audio driver could not be opened: " + SDL_GetError();
+        failure = nString("The default sound device of SDL's '") + (driver ? driver : "") +
+                  "' audio driver could not be opened: " + SDL_GetError() + ".";
         Close();
         return false;
     }
