@@ -88,7 +88,8 @@ void nInstance::SetupInstance(int32_t depth)
         return;
     if (const nMetaTag* scripts = file.GetTypedTag("Scene:ScriptedObject", TagTypeNone))
         Parse(scripts);
-    else if (file.GetTypedTag("Scene:ScriptUnit", TagTypeNone))
+    // Said once per template: the group an earlier instance of it made bears its name.
+    else if (file.GetTypedTag("Scene:ScriptUnit", TagTypeNone) && !GetScene()->FindGroup(m_template.GetText()))
         nLogHolder::Get() << "[*] Template '" << m_template
                           << "' gives its scene script as a bare <ScriptUnit>: its instances run only the units "
                              "of a <ScriptedObject=<ScriptUnit=...>> tag, so they run none.\n";

@@ -78,7 +78,7 @@ TEST_F(SceneTemplate, ATemplateInstancingItselfIsRefusedWhereItClosesTheCycle)
 }
 
 // The scene reader takes a bare <ScriptUnit> as a scene's script; an instance takes only the units
-// of <ScriptedObject>, so such a template's instances run no script, which is said.
+// of <ScriptedObject>, so such a template's instances run no script, which is said once.
 TEST_F(SceneTemplate, ATemplateWithABareScriptUnitSaysWhatItsInstancesNeed)
 {
     WriteScript(CountedScript);
@@ -86,10 +86,11 @@ TEST_F(SceneTemplate, ATemplateWithABareScriptUnitSaysWhatItsInstancesNeed)
                           "<Items=" + Object("Box", 0) + ">>\n");
     WriteFile("wrapped.nms", Template(Object("Crate", 0)));
     scene->NewInstance("bare", "@scripts/bare.nms");
+    scene->NewInstance("bare again", "@scripts/bare.nms");
     scene->NewInstance("wrapped", "@scripts/wrapped.nms");
     scene->Setup();
 
-    EXPECT_EQ(scene->GetObjects().GetCount(), 2u);
+    EXPECT_EQ(scene->GetObjects().GetCount(), 3u);
     EXPECT_EQ(CountLines("[*] Template '@scripts/bare.nms' gives its scene script as a bare <ScriptUnit>: its "
                          "instances run only the units of a <ScriptedObject=<ScriptUnit=...>> tag, so they run "
                          "none."),
