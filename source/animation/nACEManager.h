@@ -20,7 +20,8 @@ public:
 
     bool Define(const char* name, int32_t code, uint32_t parameterCount);
     // Returns the number of entries of the unit's list (commands and group barriers), or -1
-    // after one error line, leaving the unit done.
+    // after the error's line and one that places it: the unit's owner and the character offset
+    // in the text. The unit is left done.
     int32_t CompileCommandList(const char* text, nACEUnit* unit) const;
 
     const nACEDefine* FindDefine(const nString& name) const;

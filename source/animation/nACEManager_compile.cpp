@@ -79,9 +79,14 @@ float ReadNumber(const char* begin, const char* end)
     return static_cast<float>(StringToFloat(begin, p));
 }
 
-int32_t Fail(nLog& log)
+// Ends the error's line and places the error: where the compiler stood in the text.
+int32_t Fail(nLog& log, const char* text, const char* at, const nString& owner)
 {
     log << "\n";
+    log << "[!] In the command list";
+    if (!owner.IsEmpty())
+        log << " of " << owner;
+    log << ", at character " << static_cast<uint32_t>(at - text) << (*at ? "" : " (its end)") << ".\n";
     return -1;
 }
 } // namespace
@@ -96,10 +101,12 @@ int32_t nACEManager::CompileCommandList(const char* text, nACEUnit* unit) const
     }
     unit->ResetCommandList();
     nList<nACECommand>& commands = unit->GetCommandList();
+    const nString owner = unit->GetCommandListOwner();
 
     const char* p = SkipBlanks(text);
     while (*p)
     {
+        const char* commandStart = p;
         auto* node = commands.PushBack(nACECommand{});
         if (!node)
             return -1;
@@ -109,12 +116,12 @@ int32_t nACEManager::CompileCommandList(const char* text, nACEUnit* unit) const
         nString name(p, nameEnd);
         const nACEDefine* define = FindDefine(name);
         if (!define)
-            return Fail(log << "[!] Undefined ACE command '" << name << "'.");
+            return Fail(log << "[!] Undefined ACE command '" << name << "'.", text, p, owner);
         command.code = define->GetCode();
 
         p = SkipBlanks(nameEnd);
         if (!*p)
-            return Fail(log << "[!] No duration for ACE command '" << name << "'.");
+            return Fail(log << "[!] No duration for ACE command '" << name << "'.", text, p, owner);
         const char* durationEnd = TokenEnd(p, true);
         float duration = ReadNumber(p, durationEnd);
         command.duration = duration < kMinimumDuration ? kMinimumDuration : duration;
@@ -132,22 +139,22 @@ int32_t nACEManager::CompileCommandList(const char* text, nACEUnit* unit) const
             }
             if (parameterCount == nACECommand::MaxParameters)
                 return Fail(log << "[!] ACE compiled with " << static_cast<int>(nACECommand::MaxParameters)
-                                << " command parameter(s) maximum.");
+                                << " command parameter(s) maximum.", text, p, owner);
             if (*p != ',')
-                return Fail(log << "[!] Expected ',' in ACE list declaration.");
+                return Fail(log << "[!] Expected ',' in ACE list declaration.", text, p, owner);
             p = SkipBlanks(p + 1);
             if (!*p)
-                return Fail(log << "[!] Expected ACE command parameter following ','.");
+                return Fail(log << "[!] Expected ACE command parameter following ','.", text, p, owner);
             const char* parameterEnd = TokenEnd(p, false);
             command.parameters[parameterCount++] = ReadNumber(p, parameterEnd);
             p = SkipBlanks(parameterEnd);
         }
         if (!terminator)
-            return Fail(log << "[!] Mangled ACE command list.");
+            return Fail(log << "[!] Mangled ACE command list.", text, p, owner);
         if (parameterCount != define->GetParameterCount())
             return Fail(log << "[!] ACE command '" << name << "' takes "
                             << static_cast<int>(define->GetParameterCount()) << " parameter(s), found "
-                            << static_cast<int>(parameterCount) << ".");
+                            << static_cast<int>(parameterCount) << ".", text, commandStart, owner);
         if (terminator == ';')
         {
             nACECommand barrier;

@@ -2,6 +2,7 @@
 
 #include "animation/nACECommand.h"
 #include "core/base/nList.h"
+#include "platform/nstring/nString.h"
 
 // Runs one compiled command list, one group of commands at a time. A derived unit gives the
 // codes of its vocabulary their meaning in ExecuteCommand and hands every other code to this
@@ -17,6 +18,8 @@ public:
     virtual ~nACEUnit() = default;
 
     virtual bool ExecuteCommand(nACECommand* command, float step);
+    // Who runs the list, for the line that places a compile error ("item 'Camera'"); "" names none.
+    virtual nString GetCommandListOwner() const { return nString(); }
 
     void Update(float dt);
     void ResetCommandList();

@@ -102,10 +102,14 @@ SQInteger ShellExecute(HSQUIRRELVM vm)
     return args.PushInt(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
 }
 
+// Host paths of the working folder as content made on Windows writes them: a backslash separates
+// and another letter case finds what the folder holds, as for every other file native.
 SQInteger FileRename(HSQUIRRELVM vm)
 {
     const ScriptArgs args(vm);
-    return args.PushBool(HostRenameFile(nString(args.GetString(2)), nString(args.GetString(3))));
+    const nString workingFolder;
+    return args.PushBool(HostRenameFile(HostResolvePath(workingFolder, nString(args.GetString(2))),
+                                        HostResolvePath(workingFolder, nString(args.GetString(3)))));
 }
 
 SQInteger Sleep(HSQUIRRELVM vm)

@@ -46,6 +46,7 @@ bool nALMixer::Open()
 {
     nLog& log = nLogHolder::Get();
     log << "[H] Starting OpenAL mixer...\n";
+    m_openFailure = nString();
     ALCdevice* device = alcOpenDevice("Generic Software");
     if (!device)
     {
@@ -54,7 +55,7 @@ bool nALMixer::Open()
     }
     if (!device)
     {
-        log << "[!] Failed to open default OpenAL device.\n";
+        m_openFailure = "Failed to open default OpenAL device.";
         return false;
     }
     m_device = device;
@@ -63,7 +64,7 @@ bool nALMixer::Open()
     m_context = alcCreateContext(device, nullptr);
     if (!m_context)
     {
-        log << "[!] Failed to create an OpenAL context.\n";
+        m_openFailure = nString("Failed to create an OpenAL context on '") + (specifier ? specifier : "") + "'.";
         Close();
         return false;
     }
@@ -76,7 +77,7 @@ bool nALMixer::Open()
     alGenSources(ChannelCount, m_sources);
     if (alGetError() != AL_NO_ERROR)
     {
-        log << "[!] Failed to allocate OpenAL sources.\n";
+        m_openFailure = nString("Failed to allocate OpenAL sources on '") + (specifier ? specifier : "") + "'.";
         Close();
         return false;
     }

@@ -2,6 +2,7 @@
 
 #include "audio/nMixerChannel.h"
 #include "audio/nSampleFormat.h"
+#include "platform/nstring/nString.h"
 
 #include <cstdint>
 
@@ -71,6 +72,9 @@ public:
     bool IsMuted() const { return m_muted; }
 
     nEngineServices* GetEngine() const { return m_engine; }
+    // The device that Open could not open and why, after Open answered false; Open logs no "[!]"
+    // line for it, so that its caller can say once what the run does without sound.
+    const nString& GetOpenFailure() const { return m_openFailure; }
     const nMixerChannel* GetChannel(int32_t channel) const;
 
 protected:
@@ -79,5 +83,6 @@ protected:
     nEngineServices* m_engine;
     bool m_muted = false;
     float m_savedGain = 1.0f;
+    nString m_openFailure;
     nMixerChannel m_channels[ChannelCount];
 };

@@ -20,7 +20,8 @@ nSMixMixer::~nSMixMixer()
 
 bool nSMixMixer::Open()
 {
-    if (m_device && !m_device->Open(this))
+    m_openFailure = nString();
+    if (m_device && !m_device->Open(this, m_openFailure))
         return false;
     std::lock_guard<std::mutex> guard(m_queueLock);
     for (int32_t index = 0; index < BufferCount; ++index)

@@ -1,12 +1,13 @@
 #include "platform/nHostFile.h"
 
+#include "platform/nstring/nCaseFold.h"
+
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <string>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,10 +27,11 @@ bool FindWithoutCase(const std::string& directory, const std::string& name, std:
     DIR* listing = ::opendir(directory.empty() ? "." : directory.c_str());
     if (!listing)
         return false;
+    const nString wanted = FoldCase(name.c_str());
     bool any = false;
     while (const dirent* entry = ::readdir(listing))
     {
-        if (::strcasecmp(entry->d_name, name.c_str()) != 0)
+        if (!FoldCase(entry->d_name).Equals(wanted))
             continue;
         if (!any || std::strcmp(entry->d_name, found.c_str()) < 0)
             found = entry->d_name;

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 // Host paths for content made on Windows: "\" separates like "/", and a path that does not exist
-// as written is looked up one component at a time without regard to ASCII letter case. The
+// as written is looked up one component at a time without regard to letter case (FoldCase). The
 // result is the path as it exists on disk, or as written from the first component that matches
 // nothing.
 nString HostResolvePath(const nString& root, const nString& path);

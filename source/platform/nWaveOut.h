@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/nstring/nString.h"
+
 #include <cstdint>
 
 // Told when the device has played a buffer it was handed. Runs on the device's own thread.
@@ -22,8 +24,9 @@ public:
 
     virtual ~nWaveOut() = default;
 
-    // False after one "[!]" line with the reason.
-    virtual bool Open(nWaveOutClient* client) = 0;
+    // False with the device and the reason in failure; nothing is logged, the caller decides
+    // what the run does without sound.
+    virtual bool Open(nWaveOutClient* client, nString& failure) = 0;
     // The buffer stays the caller's and unchanged until it is reclaimed.
     virtual bool Write(const uint8_t* buffer, uint32_t size) = 0;
     // No reclaim runs once Close returns; buffers not yet played are not handed back.

@@ -1,7 +1,5 @@
 #include "platform/nWaveOutSDL.h"
 
-#include "core/base/nLog.h"
-
 #include <SDL.h>
 
 #include <algorithm>
@@ -12,12 +10,12 @@ nWaveOutSDL::~nWaveOutSDL()
     Close();
 }
 
-bool nWaveOutSDL::Open(nWaveOutClient* client)
+bool nWaveOutSDL::Open(nWaveOutClient* client, nString& failure)
 {
     Close();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
     {
-        nLogHolder::Get() << "[!] Could not start the audio system: " << SDL_GetError() << "\n";
+        failure = nString("SDL's audio could not start: ") + SDL_GetError() + ".";
         return false;
     }
     m_subsystemStarted = true;
@@ -34,7 +32,9 @@ bool nWaveOutSDL::Open(nWaveOutClient* client)
     m_device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
     if (m_device == 0)
     {
-        nLogHolder::Get() << "[!] Could not open the sound device: " << SDL_GetError() << "\n";
+        const char* driver = SDL_GetCurrentAudioDriver();
+        failure = nString("The default sound device of SDL's '") + (driver ? driver : "") +
+                  "' audio driver could not be opened: " + SDL_GetError() + ".";
         Close();
         return false;
     }

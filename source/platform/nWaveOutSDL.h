@@ -16,7 +16,7 @@ public:
     nWaveOutSDL& operator=(const nWaveOutSDL&) = delete;
     ~nWaveOutSDL() override;
 
-    bool Open(nWaveOutClient* client) override;
+    bool Open(nWaveOutClient* client, nString& failure) override;
     bool Write(const uint8_t* buffer, uint32_t size) override;
     void Close() override;
 

@@ -93,6 +93,7 @@ public:
     bool ParseTag(nMetaFile& file, nMetaTag& tag) override;
     nMetaTag* SerializeTag(nMetaFile& file) override;
     bool ExecuteCommand(nACECommand* command, float step) override;
+    nString GetCommandListOwner() const override { return nString("the 2D layer"); }
     // Compiles the text onto the scene's own command list (the global fade); the number of
     // entries, or -1 after the compiler's line.
     int32_t SetCommandList(const char* text);

@@ -75,6 +75,11 @@ int32_t nSprite2D::SetCommandList(const char* text)
 
 // Each step covers step / remaining of what is left, so the target is met in the command's last
 // step; a paused clock (step 0) changes nothing.
+nString nSprite2D::GetCommandListOwner() const
+{
+    return nString(GetType() == Item2DWindow ? "window '" : "sprite '") + GetName() + "'";
+}
+
 bool nSprite2D::ExecuteCommand(nACECommand* command, float step)
 {
     if (!command || command->code < Command2DToAlpha || command->code > Command2DHide)

@@ -61,6 +61,7 @@ public:
     nMetaTag* SerializeTag() override;
     void Draw(nRenderer* renderer) override;
     bool ExecuteCommand(nACECommand* command, float step) override;
+    nString GetCommandListOwner() const override;
 
     // Ignored by windows, whose texture is their own composition.
     virtual void SetTexture(nTexture* texture);

@@ -126,8 +126,19 @@ bool QuenvarViewerDesktop::OpenRenderer()
                                         !m_fullScreen, nullptr);
 }
 
+// A machine without a sound device (audio off, a virtual machine) still runs the game: the
+// engine's null mixer takes the place of a mixer whose device cannot open, after one line.
 bool QuenvarViewerDesktop::OpenMixer()
 {
+    nMixer* mixer = m_engine.GetMixer();
+    if (mixer->Open())
+        return true;
+    nLogHolder::Get() << "[!] Mixer '" << m_mixerId << "': " << mixer->GetOpenFailure()
+                      << " The run goes on without sound.\n";
+    m_engine.SetMixer(nullptr);
+    delete m_mixer;
+    m_mixer = nullptr;
+    m_fileMixer = nullptr;
     return m_engine.GetMixer()->Open();
 }
 

@@ -54,16 +54,23 @@ struct CompileErrorCase
     const char* line;
 };
 
-TEST(ACECommandList, CompileErrorsGiveOneLineAndLeaveTheUnitDone)
+// Each error keeps its own line and is placed by a second one: the character where the compiler
+// stopped (the start of the command for a wrong count of parameters).
+TEST(ACECommandList, CompileErrorsGiveTheirLineAndPlaceAndLeaveTheUnitDone)
 {
     const CompileErrorCase cases[] = {
-        {"fly 1;", "[!] Undefined ACE command 'fly'.\n"},
-        {"toposition", "[!] No duration for ACE command 'toposition'.\n"},
-        {"toposition 1", "[!] Mangled ACE command list.\n"},
-        {"toposition 2,5;", "[!] ACE command 'toposition' takes 3 parameter(s), found 1.\n"},
-        {"toposition 1,0,0,0,0;", "[!] ACE compiled with 3 command parameter(s) maximum.\n"},
-        {"toposition -1,0,0,0;", "[!] Expected ',' in ACE list declaration.\n"},
-        {"toposition 1,", "[!] Expected ACE command parameter following ','.\n"},
+        {"fly 1;", "[!] Undefined ACE command 'fly'.\n[!] In the command list, at character 0.\n"},
+        {"toposition", "[!] No duration for ACE command 'toposition'.\n"
+                       "[!] In the command list, at character 10 (its end).\n"},
+        {"toposition 1", "[!] Mangled ACE command list.\n[!] In the command list, at character 12 (its end).\n"},
+        {"nop 1; toposition 2,5;", "[!] ACE command 'toposition' takes 3 parameter(s), found 1.\n"
+                                   "[!] In the command list, at character 7.\n"},
+        {"toposition 1,0,0,0,0;", "[!] ACE compiled with 3 command parameter(s) maximum.\n"
+                                  "[!] In the command list, at character 18.\n"},
+        {"toposition -1,0,0,0;", "[!] Expected ',' in ACE list declaration.\n"
+                                 "[!] In the command list, at character 11.\n"},
+        {"toposition 1,", "[!] Expected ACE command parameter following ','.\n"
+                          "[!] In the command list, at character 13 (its end).\n"},
     };
     ItemVocabulary vocabulary;
     for (const CompileErrorCase& entry : cases)

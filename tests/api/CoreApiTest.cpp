@@ -6,7 +6,9 @@
 #include "script/binding/nScriptValuePush.h"
 
 #include <climits>
+#include <filesystem>
 #include <fstream>
+#include <regex>
 
 namespace
 {
@@ -59,6 +61,21 @@ TEST_F(CoreApiTest, FileRenameRefusesAnExistingTarget)
     const std::string script = "print(FileRename(\"" + directory + "/a.txt\", \"" + directory + "/b.txt\")); print(FileRename(\"" +
                                directory + "/a.txt\", \"" + directory + "/c.txt\"));";
     EXPECT_EQ(Evaluate(script), "falsetrue");
+}
+
+// Paths as a Windows editor writes them: backslashes, and letters (accented ones too) in another case.
+TEST_F(CoreApiTest, FileRenameFindsWindowsPathsWhateverTheirCase)
+{
+    std::filesystem::create_directories(directory + "/Saves");
+    std::ofstream(directory + "/Saves/Fumée.TXT") << "smoke";
+    const std::string windowsDirectory = std::regex_replace(directory, std::regex("/"), "\\\\");
+    const std::string script = "print(FileRename(@\"" + windowsDirectory + "\\SAVES\\FUMÉE.txt\", @\"" +
+                               windowsDirectory + "\\saves\\Slot1.txt\")); print(FileRename(@\"" +
+                               windowsDirectory + "\\saves\\fumée.txt\", \"" + directory + "/x.txt\"));";
+    EXPECT_EQ(Evaluate(script), "truefalse");
+    std::ifstream renamed(directory + "/Saves/Slot1.txt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(renamed), {}), "smoke");
+    EXPECT_FALSE(std::filesystem::exists(directory + "/Saves/Fumée.TXT"));
 }
 
 TEST_F(CoreApiTest, RegisteringTwiceLeavesOneSlotPerName)

@@ -16,7 +16,7 @@ class FakeWaveOut : public nWaveOut
 {
 public:
     explicit FakeWaveOut(std::vector<const uint8_t*>& written) : m_written(written) {}
-    bool Open(nWaveOutClient* client) override
+    bool Open(nWaveOutClient* client, nString&) override
     {
         m_client = client;
         return true;
@@ -96,7 +96,9 @@ TEST(SMixDeviceOutput, DeviceThatCannotOpenGivesTheReason)
     setenv("SDL_AUDIODRIVER", "bogus", 1);
     SMixFixture f(std::make_unique<nWaveOutSDL>());
     EXPECT_FALSE(f.mixer.Open());
-    EXPECT_EQ(log.text.rfind("[!] ", 0), 0u);
+    EXPECT_EQ(log.text.find("[!] "), std::string::npos) << "the caller says what the run does without sound";
+    EXPECT_NE(std::string(f.mixer.GetOpenFailure().GetText()).find("bogus"), std::string::npos)
+        << f.mixer.GetOpenFailure().GetText();
     f.mixer.Update();
     setenv("SDL_AUDIODRIVER", "dummy", 1);
 }

@@ -139,9 +139,45 @@ TEST_F(ArchiveTest, ZlibEntriesRoundTripThroughTheMountTable)
     ASSERT_TRUE(system.LoadFile("zip@/raw.bin", block));
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(block.GetData()), block.GetCount()), "abc");
 
-    EXPECT_EQ(system.Open("zip@/text/BIG.txt", IOModeRead), nullptr);
+    EXPECT_EQ(system.Open("zip@/text/missing.txt", IOModeRead), nullptr);
     EXPECT_EQ(system.Open("zip@/raw.bin", IOModeWrite), nullptr);
     EXPECT_FALSE(system.Delete("zip@/raw.bin"));
+    system.Unmount(mounted.Get());
+    EXPECT_FALSE(m_log.HasError()) << m_log.text;
+}
+
+// As the host-directory back end: a path that names no entry exactly finds one through
+// backslashes, empty and "." components, and letters (accented ones too) in another case; among
+// names that differ only in case, the first in byte order.
+TEST_F(ArchiveTest, WindowsPathsFindEntriesWhateverTheirCase)
+{
+    {
+        nArchive archive;
+        ASSERT_TRUE(archive.Create("arc@/w.vxa"));
+        ASSERT_TRUE(archive.AddEntry("Media/Fumée.npm", "smoke", 5, 9));
+        ASSERT_TRUE(archive.AddEntry("media/twin.txt", "lower", 5, -1));
+        ASSERT_TRUE(archive.AddEntry("Media/Twin.txt", "upper", 5, -1));
+        ASSERT_TRUE(archive.AddEntry("ÉTÉ/Ωmega.nut", "greek", 5, -1));
+    }
+    nSharedPtr<nIOArchive> mounted(new nIOArchive("arc@/w.vxa"));
+    ASSERT_TRUE(mounted->IsOpen());
+    nIOSystem& system = nPlatform::Get().GetIOSystem();
+    ASSERT_TRUE(system.Mount(mounted.Get(), "win@/"));
+    const std::pair<const char*, const char*> cases[] = {
+        {"win@/Media/Fumée.npm", "smoke"},  {"win@/MEDIA\\FUMÉE.NPM", "smoke"},
+        {"win@/.\\media//fumée.npm", "smoke"}, {"win@/media/twin.txt", "lower"},
+        {"win@/Media/Twin.txt", "upper"},   {"win@/MEDIA/TWIN.TXT", "upper"},
+        {"win@/été\\ωMEGA.NUT", "greek"},     {"win@/Media/Fumee.npm", "<none>"},
+        {"win@/Media", "<none>"},
+    };
+    for (const auto& [path, expected] : cases)
+    {
+        std::unique_ptr<nIOHandle> handle(system.Open(path, IOModeRead));
+        std::string data(handle ? static_cast<size_t>(handle->GetSize()) : 0, '\0');
+        if (handle)
+            handle->Read(data.data(), data.size());
+        EXPECT_EQ(handle ? data : "<none>", expected) << path;
+    }
     system.Unmount(mounted.Get());
     EXPECT_FALSE(m_log.HasError()) << m_log.text;
 }

@@ -155,10 +155,13 @@ TEST_F(FileSystemTest, WindowsPathsFindFilesWhateverTheirCase)
     const std::string data = Dir("content");
     Put(data, "data/tex.tga", "pixels");
     Put(data, "Models/Sub/Mesh.nmg", "mesh");
+    Put(data, "Effets/Fumée.npm", "smoke");
     auto base = Directory(data);
     ASSERT_TRUE(m_system.Mount(base.Get(), "@core/"));
 
     EXPECT_EQ(ReadAll(m_system.Open("@core/Data\\Tex.TGA", IOModeRead)), "pixels");
+    EXPECT_EQ(ReadAll(m_system.Open("@core/EFFETS\\FUMÉE.NPM", IOModeRead)), "smoke");
+    EXPECT_EQ(m_system.Open("@core/effets/fumee.npm", IOModeRead), nullptr);
     EXPECT_EQ(ReadAll(m_system.Open("@core/models\\SUB/mesh.NMG", IOModeRead)), "mesh");
     EXPECT_EQ(m_system.Open("@core/data/missing.tga", IOModeRead), nullptr);
 

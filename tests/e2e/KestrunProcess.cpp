@@ -28,7 +28,7 @@ struct StartedChild
     int output;
 };
 
-StartedChild StartKestrun(const std::filesystem::path& workingDirectory,
+StartedChild StartProgram(const char* program, const std::filesystem::path& workingDirectory,
                           const std::vector<std::string>& arguments, bool includeProgramName)
 {
     int pipeEnds[2];
@@ -38,7 +38,7 @@ StartedChild StartKestrun(const std::filesystem::path& workingDirectory,
     std::vector<char*> argv;
     if (includeProgramName)
     {
-        argv.push_back(const_cast<char*>(KESTRUN_BINARY));
+        argv.push_back(const_cast<char*>(program));
         for (const std::string& argument : arguments)
             argv.push_back(const_cast<char*>(argument.c_str()));
     }
@@ -57,7 +57,7 @@ StartedChild StartKestrun(const std::filesystem::path& workingDirectory,
         AppendOption("UBSAN_OPTIONS", exitCode.c_str());
         if (chdir(workingDirectory.c_str()) != 0)
             _exit(127);
-        execv(KESTRUN_BINARY, argv.data());
+        execv(program, argv.data());
         _exit(127);
     }
 
@@ -95,7 +95,13 @@ bool HasLine(const std::string& output, const std::string& line)
 KestrunRun RunKestrun(const std::filesystem::path& workingDirectory,
                       const std::vector<std::string>& arguments, bool includeProgramName)
 {
-    const StartedChild child = StartKestrun(workingDirectory, arguments, includeProgramName);
+    return RunProgram(KESTRUN_BINARY, workingDirectory, arguments, includeProgramName);
+}
+
+KestrunRun RunProgram(const std::filesystem::path& program, const std::filesystem::path& workingDirectory,
+                      const std::vector<std::string>& arguments, bool includeProgramName)
+{
+    const StartedChild child = StartProgram(program.c_str(), workingDirectory, arguments, includeProgramName);
     KestrunRun run;
     char buffer[4096];
     ssize_t count;
@@ -114,7 +120,7 @@ KestrunRun RunKestrun(const std::filesystem::path& workingDirectory,
 KestrunProcess::KestrunProcess(const std::filesystem::path& workingDirectory,
                                const std::vector<std::string>& arguments)
 {
-    const StartedChild child = StartKestrun(workingDirectory, arguments, true);
+    const StartedChild child = StartProgram(KESTRUN_BINARY, workingDirectory, arguments, true);
     m_pid = child.pid;
     m_output = child.output;
 }

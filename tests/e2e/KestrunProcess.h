@@ -19,6 +19,11 @@ struct KestrunRun
 KestrunRun RunKestrun(const std::filesystem::path& workingDirectory,
                       const std::vector<std::string>& arguments, bool includeProgramName = true);
 
+// Runs another program as RunKestrun runs the binary: a tool the build makes, or a copy of the
+// binary ("./Kestrun" from the working directory, as a shipped game starts).
+KestrunRun RunProgram(const std::filesystem::path& program, const std::filesystem::path& workingDirectory,
+                      const std::vector<std::string>& arguments, bool includeProgramName = true);
+
 constexpr int SanitizerExitCode = 86;
 
 // The lines a run's scripts printed ("[S] " lines), without their prefix.

@@ -1,3 +1,4 @@
+#include "audio/WavFile.h"
 #include "e2e/KestrunProcess.h"
 
 #include <gtest/gtest.h>
@@ -76,6 +77,45 @@ Pixel PixelOf(const std::vector<uint8_t>& file, uint32_t x, uint32_t y)
     const size_t at = 18 + (size_t(y) * 64 + x) * 4;
     return {file[at], file[at + 1], file[at + 2], file[at + 3]};
 }
+
+int ProcessorsOfThisProcess()
+{
+    cpu_set_t all;
+    return sched_getaffinity(0, sizeof(all), &all) == 0 ? CPU_COUNT(&all) : 1;
+}
+
+// Limits this process to the first processor it may use for one scope. The runs it starts inherit
+// the affinity and take one job worker per processor they may use.
+class OneProcessor
+{
+public:
+    OneProcessor()
+    {
+        if (sched_getaffinity(0, sizeof(m_all), &m_all) != 0)
+            return;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+            if (CPU_ISSET(cpu, &m_all))
+            {
+                CPU_SET(cpu, &one);
+                break;
+            }
+        m_set = sched_setaffinity(0, sizeof(one), &one) == 0;
+    }
+    ~OneProcessor()
+    {
+        if (m_set)
+            sched_setaffinity(0, sizeof(m_all), &m_all);
+    }
+    OneProcessor(const OneProcessor&) = delete;
+    OneProcessor& operator=(const OneProcessor&) = delete;
+    bool IsSet() const { return m_set; }
+
+private:
+    cpu_set_t m_all;
+    bool m_set = false;
+};
 
 class RaytraceRun : public testing::Test
 {
@@ -164,21 +204,59 @@ TEST_F(RaytraceRun, AShadowFrameIsTheSameOnOneProcessorOnAllAndOnEveryRun)
     }
     EXPECT_EQ(Run(scene), first);
 
-    // The child inherits the affinity, and takes one worker per processor it may use.
-    cpu_set_t all;
-    ASSERT_EQ(sched_getaffinity(0, sizeof(all), &all), 0);
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-        if (CPU_ISSET(cpu, &all))
+    const OneProcessor one;
+    ASSERT_TRUE(one.IsSet());
+    EXPECT_EQ(Run(scene), first);
+}
+
+// A headless run is the same whatever the number of job workers: three raytraced frames of a moving
+// shadow and the file mixer's sound of them, on every processor this process may use and on one.
+TEST_F(RaytraceRun, ThreeFramesAndTheirSoundAreTheSameOnOneProcessorAndOnMany)
+{
+    if (ProcessorsOfThisProcess() < 2)
+        GTEST_SKIP() << "one processor: nothing to compare";
+    directory.WriteFile("three.nut",
+                        "class Director {\n  n = 0;\n"
+                        "  function OnSetup(scene) {\n"
+                        "    EngineSetFixedDeltaFrame(g_engine, 0.02);\n"
+                        "    MixerSoundStart(EngineGetMixer(g_engine), EngineLoadSound(g_engine, \"tone.wav\"));\n"
+                        "    ItemSetCommandList(SceneFindItem(scene, \"Occluder\"), \"toposition 0.06,-6,0,0;\");\n"
+                        "  }\n"
+                        "  function OnUpdate(scene) { if (++n == 3) SceneEnd(scene); }\n}\n");
+    std::string samples;
+    for (uint32_t frame = 0; frame < 4800; ++frame)
+        samples += WavFile::U16(uint16_t(frame * 13));
+    directory.WriteFile("tone.wav", WavFile().Format(1, 1, 48000, 16).Chunk("data", samples).Build());
+    std::string scene = Scene(Object("Wall", 1, "wall.nmg") + Object("Occluder", 2, "occluder.nmg") + ShadowLight);
+    scene.replace(scene.find("end.nut"), 7, "three.nut");
+    directory.WriteFile("scene.nms", scene);
+
+    const char* const outputs[] = {"out/out_00000.tga", "out/out_00001.tga", "out/out_00002.tga", "out.wav"};
+    auto runOnce = [&]
+    {
+        std::filesystem::remove_all(directory.Path() / "out");
+        run = RunKestrun(directory.Path(), {"scene.nms", "-r", "none", "-m", "file", "-Mf", "out.wav", "-R", "out",
+                                            "-Rw", "64", "-Rh", "48", "-CC", KESTRUN_DATA_DIR "/core"});
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_EQ(run.output.find("[!]"), std::string::npos) << run.output;
+        EXPECT_FALSE(std::filesystem::exists(directory.Path() / "out" / "out_00003.tga"));
+        std::vector<std::vector<uint8_t>> bytes;
+        for (const char* output : outputs)
         {
-            CPU_SET(cpu, &one);
-            break;
+            bytes.push_back(ReadBytes(directory.Path() / output));
+            EXPECT_FALSE(bytes.back().empty()) << output;
         }
-    ASSERT_EQ(sched_setaffinity(0, sizeof(one), &one), 0);
-    const std::vector<uint8_t> single = Run(scene);
-    sched_setaffinity(0, sizeof(all), &all);
-    EXPECT_EQ(single, first);
+        return bytes;
+    };
+    const std::vector<std::vector<uint8_t>> many = runOnce();
+    EXPECT_NE(many[0], many[2]) << "the shadow moves";
+    EXPECT_EQ(many[3].size(), 44u + 3 * 960 * 4) << "three frames of 0.02 s of sound";
+
+    const OneProcessor one;
+    ASSERT_TRUE(one.IsSet());
+    const std::vector<std::vector<uint8_t>> single = runOnce();
+    for (size_t index = 0; index < std::size(outputs); ++index)
+        EXPECT_EQ(single[index], many[index]) << outputs[index];
 }
 
 TEST_F(RaytraceRun, TheOutputDirectoryIsMadeAtStartUpAndTheGridReachesTheFrame)

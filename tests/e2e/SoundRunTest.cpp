@@ -156,7 +156,20 @@ const DeviceCase DeviceCases[] = {
      {"-m", "soft", "-time_live", "1"},
      0,
      {"[S] channel 0\n"}},
-    {"a device driver that does not exist", "SDL_AUDIODRIVER", "bogus", {"-m", "soft"}, 2, {"[!] "}},
+    {"an SDL driver that does not exist: the null mixer stands in",
+     "SDL_AUDIODRIVER",
+     "bogus",
+     {"-m", "soft", "-time_live", "1"},
+     0,
+     {"[!] Mixer 'soft': SDL's audio could not start: ", "bogus", " The run goes on without sound.\n",
+      "[S] channel 0\n"}},
+    {"an OpenAL driver that does not exist: the null mixer stands in",
+     "ALSOFT_DRIVERS",
+     "bogus",
+     {"-m", "al", "-time_live", "1"},
+     0,
+     {"[!] Mixer 'al': Failed to open default OpenAL device. The run goes on without sound.\n",
+      "[S] channel 0\n"}},
     {"the OpenAL mixer on the null device",
      "ALSOFT_DRIVERS",
      "null",
@@ -186,25 +199,27 @@ TEST_P(DeviceRunCase, MixerOpensOrFailsWithAReason)
     EXPECT_EQ(run.exitCode, testCase.exitCode) << run.output;
     for (const std::string& text : testCase.mentioned)
         EXPECT_NE(run.output.find(text), std::string::npos) << text << "\n" << run.output;
+    // A stand-in for the device says so in its one line, and nothing else goes wrong.
     if (testCase.exitCode == 0)
     {
-        EXPECT_EQ(run.output.find("[!]"), std::string::npos) << run.output;
+        EXPECT_EQ(Count(run.output, "[!]"), Count(testCase.mentioned.front(), "[!]")) << run.output;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(SoundRun, DeviceRunCase, ::testing::Range<size_t>(0, std::size(DeviceCases)));
 
-// Without a driver named, OpenAL looks for a real sound card; on a machine that has none, start-up
-// fails with the mixer's own line.
-TEST(SoundRun, OpenALWithoutACardFailsStartUp)
+// Without a driver named, OpenAL looks for a real sound card; on a machine that has none, the run
+// goes on to its end without sound.
+TEST(SoundRun, OpenALWithoutACardRunsWithoutSound)
 {
     ScopedEnvironment environment("ALSOFT_DRIVERS", nullptr);
     ToneDirectory tone(3);
     const KestrunRun run = tone.Run({"-m", "al"});
-    if (run.exitCode == 0)
+    if (run.output.find("[!] Mixer 'al': ") == std::string::npos)
         GTEST_SKIP() << "this machine has a sound device OpenAL can open";
-    EXPECT_EQ(run.exitCode, 2) << run.output;
-    EXPECT_NE(run.output.find("[!] Failed to open default OpenAL device.\n"), std::string::npos)
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(Count(run.output, "[!]"), 1u) << run.output;
+    EXPECT_TRUE(HasLine(run.output, "[!] Mixer 'al': Failed to open default OpenAL device. The run goes on without sound."))
         << run.output;
 }
 

@@ -49,6 +49,9 @@ void LoadEveryEntry(const char* indexPath)
         // With two entries of one name, the first is the one found.
         const nArchiveEntry* found = archive.FindEntry(node->value->name);
         Check(found != nullptr);
+        // A path in another case, with backslashes, finds an entry of the same lookup key.
+        const nArchiveEntry* folded = archive.FindEntryForPath(nArchive::LookupKey(found->name));
+        Check(folded != nullptr && folded->lookupKey.Equals(found->lookupKey));
         LoadedEntry& entry = entries.emplace_back(LoadedEntry{found->name, false, {}});
         entry.bytes.resize(found->len);
         entry.loaded = archive.LoadEntry(found->name, entry.bytes.data(), found->len);

@@ -1,5 +1,6 @@
 #include "core/base/nAutoArray.h"
 #include "core/base/nList.h"
+#include "platform/nstring/nCaseFold.h"
 #include "platform/nstring/nString.h"
 #include "support/CommaLocale.h"
 
@@ -298,6 +299,25 @@ TEST(StringTest, Utf8AndUtf16)
     EXPECT_EQ(*units.At(2), 0);
     EXPECT_EQ(units.GetSize(), 6u);
     EXPECT_EQ(nString().ToUTF16().GetCount(), 0u);
+}
+
+// One case for names from any editor: letters of several scripts fold one to one; text that is not
+// UTF-8 keeps its bytes, so it still equals only itself.
+TEST(StringTest, CaseFoldingCoversUtf8Letters)
+{
+    const std::pair<const char*, const char*> equal[] = {
+        {"FUMÉE.NPM", "Fumée.npm"}, {"ÀÖØÞ", "àöøþ"},   {"ŸŒĲ", "ÿœĳ"},      {"ΣΟΦΊΑ", "σοφία"},
+        {"ς", "σ"},                {"МОСКВА", "москва"}, {"ЁЇ", "ёї"},        {"ẞ", "ß"},
+        {"ＡＢＣ", "ａｂｃ"},      {"Ωmega/Ǎ", "ωMEGA/ǎ"}, {"\xFF" "A\xC3", "\xFF" "a\xC3"},
+    };
+    for (const auto& [left, right] : equal)
+        EXPECT_TRUE(EqualWithoutCase(left, right)) << left << " " << right;
+    const std::pair<const char*, const char*> different[] = {
+        {"fumee", "fumée"}, {"ß", "ss"}, {"\xC3\xA9", "\xC3\x89\x80"}, {"a", "a/"}, {"×", "÷"},
+    };
+    for (const auto& [left, right] : different)
+        EXPECT_FALSE(EqualWithoutCase(left, right)) << left << " " << right;
+    EXPECT_STREQ(FoldCase("Data\\Tex.TGA").GetText(), "data\\tex.tga");
 }
 
 TEST(StringTest, StringToIntAndHex)

@@ -110,7 +110,8 @@ TEST_F(Item2D, CommandsMoveFadeScaleTurnShowAndHide)
     EXPECT_FLOAT_EQ(sprite->GetOpacity(), 0.0f);
     log.text.clear();
     EXPECT_EQ(sprite->SetCommandList("globalwarp 1;"), -1);
-    EXPECT_EQ(log.text, "[!] Undefined ACE command 'globalwarp'.\n");
+    EXPECT_EQ(log.text,
+              "[!] Undefined ACE command 'globalwarp'.\n[!] In the command list of sprite 's', at character 0.\n");
 }
 
 TEST_F(Item2D, ATextureWithoutPixelsIsShownWhole)

@@ -5,10 +5,12 @@
 #include "core/io/nIOSystem.h"
 #include "core/base/nLog.h"
 #include "platform/nPlatform.h"
+#include "platform/nstring/nCaseFold.h"
 
 #include <zlib.h>
 
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -164,6 +166,7 @@ void nArchive::ScanEntries(const char* path)
             break;
         }
         scanned.name.Set(name, name + nameLength);
+        scanned.lookupKey = LookupKey(scanned.name);
         scanned.method = (flags & 1) ? ArchiveMethodZlib : ArchiveMethodRaw;
         if (scanned.method == ArchiveMethodZlib)
         {
@@ -208,6 +211,43 @@ const nArchiveEntry* nArchive::FindEntry(const nString& name) const
         if (node->value->name.Equals(name))
             return node->value;
     return nullptr;
+}
+
+const nArchiveEntry* nArchive::FindEntryForPath(const nString& path) const
+{
+    if (const nArchiveEntry* exact = FindEntry(path))
+        return exact;
+    const nString key = LookupKey(path);
+    const nArchiveEntry* found = nullptr;
+    for (auto* node = m_entries.GetHead(); node; node = node->next)
+    {
+        const nArchiveEntry* entry = node->value;
+        if (entry->lookupKey.Equals(key) &&
+            (!found || std::strcmp(entry->name.GetText(), found->name.GetText()) < 0))
+            found = entry;
+    }
+    return found;
+}
+
+nString nArchive::LookupKey(const nString& path)
+{
+    std::string joined;
+    const char* text = path.GetText() ? path.GetText() : "";
+    while (*text)
+    {
+        const char* end = text;
+        while (*end && *end != '/' && *end != '\\')
+            ++end;
+        const std::string component(text, end);
+        if (!component.empty() && component != ".")
+        {
+            if (!joined.empty())
+                joined += '/';
+            joined += component;
+        }
+        text = *end ? end + 1 : end;
+    }
+    return FoldCase(joined.c_str());
 }
 
 bool nArchive::LoadEntry(const nString& name, void* out, uint32_t capacity)

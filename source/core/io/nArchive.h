@@ -27,6 +27,12 @@ public:
     bool LoadIndex(const char* path);
     bool SaveIndex(const char* path) const;
     const nArchiveEntry* FindEntry(const nString& name) const;
+    // The entry a path from content names: the entry of exactly that name, else the entry whose
+    // LookupKey equals the path's (the first in byte order of their names when several do), as the
+    // host-directory back end finds files of content made on Windows.
+    const nArchiveEntry* FindEntryForPath(const nString& path) const;
+    // The path with '\' turned into '/', empty and "." components dropped and its case folded.
+    static nString LookupKey(const nString& path);
     // out holds at least capacity bytes; the entry's len bytes are written to it.
     bool LoadEntry(const nString& name, void* out, uint32_t capacity);
 

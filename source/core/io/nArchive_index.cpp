@@ -73,6 +73,7 @@ bool nArchive::LoadIndex(const char* path)
         // Entries are checked against the archive they describe whenever one is open.
         if (!ReadIndexEntry(*child, read) || (m_file && !CheckEntry(read, path)))
             continue;
+        read.lookupKey = LookupKey(read.name);
         auto* entry = new (std::nothrow) nArchiveEntry(read);
         if (!entry || !m_entries.PushBack(entry))
         {

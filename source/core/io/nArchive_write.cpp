@@ -74,6 +74,7 @@ bool nArchive::AddEntry(const nString& name, const void* data, uint32_t size, in
         return false;
     }
     entry->name = name;
+    entry->lookupKey = LookupKey(name);
 
     bool written = WriteU32(name.GetLength()) && WriteBytes(name.GetText(), name.GetLength());
     if (m_verbose)

@@ -15,7 +15,7 @@ nIOHandle* nIOArchive::Open(const nString& path, int mode)
 {
     if (mode != IOModeRead)
         return nullptr;
-    const nArchiveEntry* entry = m_archive.FindEntry(path);
+    const nArchiveEntry* entry = m_archive.FindEntryForPath(path);
     if (!entry)
         return nullptr;
     auto* handle = new nIOArchiveHandle(this);
@@ -28,7 +28,7 @@ nIOHandle* nIOArchive::Open(const nString& path, int mode)
         return nullptr;
     }
     handle->size = entry->len;
-    if (!m_archive.LoadEntry(path, handle->data.GetData(), handle->data.GetCount()))
+    if (!m_archive.LoadEntry(entry->name, handle->data.GetData(), handle->data.GetCount()))
     {
         delete handle;
         return nullptr;

@@ -3,8 +3,9 @@
 #include "core/io/nArchive.h"
 #include "core/io/nIOBase.h"
 
-// A read-only archive mounted as a back end: its files are the archive's entries, named exactly
-// as stored. An archive that failed to open has no entries; IsOpen tells its creator.
+// A read-only archive mounted as a back end: its files are the archive's entries, found as
+// nArchive::FindEntryForPath finds them. An archive that failed to open has no entries; IsOpen
+// tells its creator.
 class nIOArchive : public nIOBase
 {
 public:

@@ -80,6 +80,7 @@ public:
     // The physics set-up, then "OnSetupDone".
     virtual void Setup();
     bool ExecuteCommand(nACECommand* command, float step) override;
+    nString GetCommandListOwner() const override;
     nScriptUnit* CreateScriptUnit() override;
     void OnCachedMethodsChanged() override;
     const nMatrix4& GetPhysicWorldMatrix() override;

@@ -18,6 +18,11 @@ nVector MovedToward(const nVector& from, const nVector& to, float fraction)
 
 // Each step covers step / remaining of what is left, so the target is met exactly in the last
 // step from wherever the item stood when the step began.
+nString nMItem::GetCommandListOwner() const
+{
+    return nString("item '") + GetName() + "'";
+}
+
 bool nMItem::ExecuteCommand(nACECommand* command, float step)
 {
     if (!command || command->code < ItemCommandToPosition || command->code > ItemCommandToAlpha)

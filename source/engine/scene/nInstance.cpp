@@ -88,6 +88,11 @@ void nInstance::SetupInstance(int32_t depth)
         return;
     if (const nMetaTag* scripts = file.GetTypedTag("Scene:ScriptedObject", TagTypeNone))
         Parse(scripts);
+    // Said once per template: the group an earlier instance of it made bears its name.
+    else if (file.GetTypedTag("Scene:ScriptUnit", TagTypeNone) && !GetScene()->FindGroup(m_template.GetText()))
+        nLogHolder::Get() << "[*] Template '" << m_template
+                          << "' gives its scene script as a bare <ScriptUnit>: its instances run only the units "
+                             "of a <ScriptedObject=<ScriptUnit=...>> tag, so they run none.\n";
     nGroup* group = nullptr;
     nInstance* outer = GetScene()->SwapInstancing(this);
     GetScene()->LoadFromFile(m_template.GetText(), &group, ImportFlagInstanceTemplate, depth + 1);

@@ -77,6 +77,29 @@ TEST_F(SceneTemplate, ATemplateInstancingItselfIsRefusedWhereItClosesTheCycle)
     EXPECT_EQ(log.find("nested too deep"), std::string::npos) << log;
 }
 
+// The scene reader takes a bare <ScriptUnit> as a scene's script; an instance takes only the units
+// of <ScriptedObject>, so such a template's instances run no script, which is said once.
+TEST_F(SceneTemplate, ATemplateWithABareScriptUnitSaysWhatItsInstancesNeed)
+{
+    WriteScript(CountedScript);
+    WriteFile("bare.nms", "<NML=1.0>\n<Scene=<ScriptUnit=<Script=\"@scripts/items.nut\"><Class=\"Counted\">>"
+                          "<Items=" + Object("Box", 0) + ">>\n");
+    WriteFile("wrapped.nms", Template(Object("Crate", 0)));
+    scene->NewInstance("bare", "@scripts/bare.nms");
+    scene->NewInstance("bare again", "@scripts/bare.nms");
+    scene->NewInstance("wrapped", "@scripts/wrapped.nms");
+    scene->Setup();
+
+    EXPECT_EQ(scene->GetObjects().GetCount(), 3u);
+    EXPECT_EQ(CountLines("[*] Template '@scripts/bare.nms' gives its scene script as a bare <ScriptUnit>: its "
+                         "instances run only the units of a <ScriptedObject=<ScriptUnit=...>> tag, so they run "
+                         "none."),
+              1u)
+        << log;
+    EXPECT_EQ(CountLines("[S] template script"), 1u) << log;
+    EXPECT_EQ(log.find("[*] Template '@scripts/wrapped.nms'"), std::string::npos) << log;
+}
+
 TEST_F(SceneTemplate, MutualTemplatesBuildEachOnceBeforeTheCycleIsRefused)
 {
     WriteScript(CountedScript);

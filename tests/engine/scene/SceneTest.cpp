@@ -295,6 +295,16 @@ TEST_F(Scene, AnimationTakesTheFrameDeltaAndCommandListsTheClampedOne)
     EXPECT_FLOAT_EQ(position.y, 1.0f);
 }
 
+// A list that does not compile names the item that was to run it, and where it went wrong.
+TEST_F(Scene, ACommandListThatDoesNotCompileNamesTheItemAndThePlace)
+{
+    nMObject* object = scene->NewObject("Camera rig");
+    EXPECT_EQ(scene->CompileCommandList("toposition 1,0,5,0; toposition -2,0,0,0;", object), -1);
+    EXPECT_EQ(CountLines("[!] Expected ',' in ACE list declaration."), 1u) << log;
+    EXPECT_EQ(CountLines("[!] In the command list of item 'Camera rig', at character 31."), 1u) << log;
+    EXPECT_TRUE(object->IsCommandListDone());
+}
+
 // A scene let go while it is in use (a script dropped its last handle inside a walk of it) lives
 // until its last use ends, while its handles are dead at once; a free scene goes at once.
 TEST_F(Scene, ASceneLetGoInUseLivesUntilItsLastUseEnds)
