@@ -227,6 +227,45 @@ TEST_P(ShadowRun, ALightsShadowLeavesAGrazingFloorAndTheFootOfAWallAsLit)
     }
 }
 
+// A flat floor seen from high above and behind, under a low sun that shadows nothing on it:
+// turning the shadow on darkens no pixel of the floor by more than two levels, in any split,
+// whether the sun shines along the view (where the splits' texels striped the floor) or across it
+// (where they formed a moire).
+TEST_P(ShadowRun, ASunsShadowLeavesAnUnshadowedFlatFloorAsLit)
+{
+    directory.WriteFile("floor.nmg",
+                        Quad({Corner{-40, 0, -10}, Corner{-40, 0, 60}, Corner{40, 0, 60}, Corner{40, 0, -10}}));
+    const std::string camera = "<MCamera=<MItem=<Id=\"High\"><UId=5><Active>><Camera=<Item=<Position=<X=0.0>"
+                               "<Y=20.0><Z=-6.0>><Target=<X=0.0><Y=0.0><Z=10.0>><ItemFlag=<HasTarget>>>>>";
+    for (const char* rotation : {"<X=0.2><Y=0.0><Z=0.0>", "<X=0.2><Y=1.2><Z=0.0>"})
+    {
+        SCOPED_TRACE(rotation);
+        auto scene = [&](const std::string& shadow)
+        {
+            std::string text = SceneOf(Object("Floor", 1, "floor.nmg") + camera +
+                                       "<MLight=<MItem=<Id=\"Sun\"><UId=3><Active>><Light=<Item=<Position=<X=0.0>"
+                                       "<Y=30.0><Z=0.0>><Rotation=" +
+                                       rotation + ">><Type=\"Parallel\">" + shadow + ">>");
+            const std::string current = "<CurrentCamera=\"Cam\">";
+            return text.replace(text.find(current), current.size(), "<CurrentCamera=\"High\">");
+        };
+        Run(scene(""));
+        const std::string unshadowed = grab;
+        ASSERT_GT(RedAt(Width / 2, Height / 2), 30) << "the floor is lit";
+        Run(scene("<Shadow=\"Map\">"));
+        uint32_t darkened = 0;
+        int deepest = 0;
+        for (uint32_t y = 0; y < Height; ++y)
+            for (uint32_t x = 0; x < Width; ++x)
+            {
+                const int difference = FrameGrab::PixelAt(unshadowed, x, y)[0] - RedAt(x, y);
+                darkened += difference > 2;
+                deepest = std::max(deepest, difference);
+            }
+        EXPECT_EQ(darkened, 0u) << "the deepest by " << deepest;
+    }
+}
+
 // A spot light and a point light above it, both shadowing, in one frame: each still casts the
 // occluder's shadow where it alone does (the spot's at the centre, the point light's below and
 // to the left), and lights what the other's shadow covers as it alone does.

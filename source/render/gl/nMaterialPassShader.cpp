@@ -239,9 +239,13 @@ bool PassBuilder::PointTemplate(bool shadowed)
     return true;
 }
 
+// The split lookup reads the view normal and the light's direction, so both come first.
 bool PassBuilder::DirectionalTemplate(bool shadowed)
 {
     LightStart();
+    Add("u_nmv_matrix", ShaderTypeMat3, SemanticNormalViewMatrix, Uniform, Fragment);
+    m_fragment += ViewNormal;
+    Add("u_lvd", ShaderTypeVec3, SemanticLightViewDirection, Uniform, Fragment);
     if (shadowed)
     {
         if (!Require(m_texts.pssm, m_texts.pssmTag))
@@ -262,9 +266,6 @@ bool PassBuilder::DirectionalTemplate(bool shadowed)
         m_fragment += m_texts.pssm;
         m_fragment += '\n';
     }
-    Add("u_nmv_matrix", ShaderTypeMat3, SemanticNormalViewMatrix, Uniform, Fragment);
-    m_fragment += ViewNormal;
-    Add("u_lvd", ShaderTypeVec3, SemanticLightViewDirection, Uniform, Fragment);
     Add("u_ldiff", ShaderTypeVec3, SemanticLightDiffuseColor, Uniform, Fragment);
     Add("u_lspec", ShaderTypeVec3, SemanticLightSpecularColor, Uniform, Fragment);
     m_fragment += DirectionalLighting;

@@ -21,6 +21,7 @@ void main()
 	float specularShare = pow(max(-dot(u_lvd, normalize(reflect(v_vpos, normal))), 0.0), exponent);
 	float3 color = diffuse * u_ldiff * diffuseShare + specular.rgb * u_lspec * specularShare;
 	float3 frag_viewpos = v_vpos;
+	float3 v_normal_view = normal; // the name the dictionary's split lookup reads the normal by
 	float pcf = 1.0;
 	#(DispatchPSSM)
 	color = mix(u_shadow_color, color, pcf);
