@@ -4,7 +4,6 @@
 #include "geometry/nTexture.h"
 #include "render/nEngineServices.h"
 #include "render/nRenderer.h"
-#include "render/shader/nShaderMap.h"
 #include "script/binding/ScriptArgs.h"
 #include "script/binding/nNativeArgs.h"
 #include "script/binding/nNativeCall.h"
@@ -77,8 +76,12 @@ SQInteger StageSetChannel(const ScriptArgs& args, nMaterial& material)
     nTextureStage* stage = StageArg(args, material);
     if (!stage)
         return SQ_ERROR;
-    stage->channel = uint32_t(args.GetInt(4));
+    const uint32_t channel = uint32_t(args.GetInt(4));
+    const bool rebound = channel != stage->channel;
+    stage->channel = channel;
     material.Update();
+    if (rebound)
+        material.RebuildShaderMapFromStages();
     return 0;
 }
 
@@ -110,8 +113,12 @@ SQInteger ChannelSetUVIndex(const ScriptArgs& args, nMaterial& material)
     if (!stage)
         return SQ_ERROR;
     const int32_t index = args.GetInt(4);
-    stage->uvSet = uint8_t(index >= 0 && index <= 255 ? index : 255);
+    const uint8_t uvSet = uint8_t(index >= 0 && index <= 255 ? index : 255);
+    const bool changed = uvSet != stage->uvSet;
+    stage->uvSet = uvSet;
     material.Update();
+    if (changed)
+        material.RebuildShaderMapFromStages();
     return 0;
 }
 
@@ -126,8 +133,12 @@ SQInteger ChannelSetActive(const ScriptArgs& args, nMaterial& material)
     nTextureStage* stage = ChannelArg(args, material);
     if (!stage)
         return SQ_ERROR;
-    stage->active = args.GetBool(4) ? 1 : 0;
+    const uint8_t active = args.GetBool(4) ? 1 : 0;
+    const bool changed = active != stage->active;
+    stage->active = active;
     material.Update();
+    if (changed)
+        material.RebuildShaderMapFromStages();
     return 0;
 }
 
@@ -159,7 +170,8 @@ SQInteger ChannelGetTexture(const ScriptArgs& args, nMaterial& material)
     return stage ? PushHandle(args.GetVM(), stage->texture.Get(), ObjectTypeTexture) : SQ_ERROR;
 }
 
-// A handle on no texture is an answer: the stage loses its texture and goes inactive.
+// A handle on no texture is an answer: the stage loses its texture and goes inactive. A stage
+// that was drawn and stays drawn only changes what it samples.
 SQInteger ChannelSetTexture(const ScriptArgs& args, nMaterial& material)
 {
     void* texture = nullptr;
@@ -168,9 +180,18 @@ SQInteger ChannelSetTexture(const ScriptArgs& args, nMaterial& material)
     nTextureStage* stage = ChannelArg(args, material, 4);
     if (!stage)
         return SQ_ERROR;
+    if (stage->IsUsable() && texture)
+    {
+        material.ReplaceStageTexture(*stage, static_cast<nTexture*>(texture));
+        material.Update();
+        return 0;
+    }
+    const bool wasUsable = stage->IsUsable();
     stage->texture = static_cast<nTexture*>(texture);
     stage->active = texture ? 1 : 0;
     material.Update();
+    if (stage->IsUsable() != wasUsable)
+        material.RebuildShaderMapFromStages();
     return 0;
 }
 
@@ -191,7 +212,7 @@ SQInteger FlagGet(const ScriptArgs& args, nMaterial& material)
 
 SQInteger BuildShaderTreeFromFixedFunction(const ScriptArgs&, nMaterial& material)
 {
-    material.SetShaderMap(nShaderMap::CreateFromFixedFunction(material));
+    material.BuildShaderMapFromStages();
     material.Update();
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "core/base/nMemory.h"
 #include "core/math/nRandom.h"
 #include "engine/resources/nResourceCache.h"
+#include "geometry/nMaterial.h"
 
 namespace
 {
@@ -31,6 +32,7 @@ Quenvar::~Quenvar()
     m_currentCache = m_defaultCache.get();
     m_extraCaches.Clear();
     m_defaultCache.reset();
+    m_defaultMaterial = nullptr;
     m_mixer = m_nullMixer.get();
     m_renderer = m_nullRenderer.get();
     m_nullMixer.reset();

@@ -2,6 +2,7 @@
 
 #include "audio/nNullMixer.h"
 #include "core/base/MessageBroadcaster.h"
+#include "core/base/nSharedPtr.h"
 #include "core/math/nPerfCounter.h"
 #include "engine/QuenvarEventInterface.h"
 #include "engine/items/nLoadContext.h"
@@ -167,6 +168,9 @@ public:
     // Also reads the texture's side file (its name with ".nmd" appended) for the render-target flags.
     nTexture* LoadTexture(const char* path, bool cpuOnly, bool bypassCache) override;
     nMaterial* LoadMaterial(const char* path, bool bypassCache = false) override;
+    // What draws a surface that has no material of its own: the map of its (empty) stages, so the
+    // material's colours lit as any other. Made when first asked for; null when it cannot be.
+    nMaterial* GetDefaultMaterial();
     // A CPU-only geometry goes to the cache's CPU list and is not set up on the renderer. A
     // geometry whose file is being read cannot be loaded again meanwhile (a proxy naming itself,
     // or A naming B naming A): that load answers null after a "[*]" line.
@@ -219,6 +223,7 @@ private:
     EventInterface m_defaultEventSink;
     EventInterface* m_eventSink = &m_defaultEventSink;
     std::unique_ptr<nResourceCache> m_defaultCache;
+    nSharedPtr<nMaterial> m_defaultMaterial;
     nAutoList<nResourceCache*> m_extraCaches;
     nResourceCache* m_currentCache = nullptr;
     NotFoundHook m_geometryNotFound = nullptr;

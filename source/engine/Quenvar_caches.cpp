@@ -1,6 +1,7 @@
 #include "engine/Quenvar.h"
 
 #include "core/base/nLog.h"
+#include "geometry/nMaterial.h"
 #include "render/nRenderer.h"
 
 nResourceCache* Quenvar::NewResourceCache()
@@ -36,6 +37,7 @@ void Quenvar::FreeResourceCaches()
     nLogHolder::Get() << "Freeing " << m_extraCaches.GetCount() + 1 << " resource cache(s)...\n";
     // The renderer's output texture goes with the rest, while the renderer is still open.
     m_renderer->SetOutputTexture(nullptr);
+    m_defaultMaterial = nullptr;
     m_currentCache = m_defaultCache.get();
     m_extraCaches.Clear();
     m_defaultCache->Clear();

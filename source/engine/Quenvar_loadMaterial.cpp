@@ -24,3 +24,14 @@ nMaterial* Quenvar::LoadMaterial(const char* path, bool bypassCache)
         m_materialLoaded(material);
     return material;
 }
+
+nMaterial* Quenvar::GetDefaultMaterial()
+{
+    if (!m_defaultMaterial)
+    {
+        m_defaultMaterial = new nMaterial(this);
+        if (m_defaultMaterial)
+            m_defaultMaterial->BuildShaderMapFromStages();
+    }
+    return m_defaultMaterial.Get();
+}

@@ -53,6 +53,7 @@ bool nGeometry::AllocateMaterials(uint32_t count, bool createDefaults)
             {
                 material->owner = this;
                 material->embedded = true;
+                material->BuildShaderMapFromStages();
                 *materials.At(i) = material;
             }
     if (materials.GetCount() == 0)

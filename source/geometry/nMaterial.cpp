@@ -2,7 +2,11 @@
 
 #include "core/base/nLog.h"
 #include "core/base/nMemory.h"
+#include "render/nRenderer.h"
+#include "render/shader/nResourceShaderBlocks.h"
 #include "render/shader/nShaderMap.h"
+
+#include <vector>
 
 void* nMaterial::operator new(size_t size) noexcept
 {
@@ -54,6 +58,48 @@ void nMaterial::SetShaderMap(nShaderMap* map)
         return;
     delete shaderMap;
     shaderMap = map;
+    shaderMapFollowsStages = false;
+}
+
+void nMaterial::BuildShaderMapFromStages()
+{
+    SetShaderMap(nShaderMap::CreateFromFixedFunction(*this));
+    shaderMapFollowsStages = shaderMap != nullptr;
+}
+
+void nMaterial::RebuildShaderMapFromStages()
+{
+    if (!shaderMapFollowsStages)
+        return;
+    Update();
+    BuildShaderMapFromStages();
+    if (renderData && renderData->GetRenderer())
+        renderData = renderData->GetRenderer()->SetupMaterial(this);
+}
+
+// The map holds one Texture block per stage it samples: when another block samples the same
+// texture, which one is this stage's cannot be told, and the map is built again instead.
+void nMaterial::ReplaceStageTexture(nTextureStage& stage, nTexture* texture)
+{
+    const nSharedPtr<nTexture> previous = stage.texture;
+    stage.texture = texture;
+    if (!shaderMapFollowsStages || previous.Get() == texture)
+        return;
+    std::vector<nTextureShaderBlock*> sampling;
+    for (nShaderBlock* block : shaderMap->CollectBlocks())
+        if (block->GetKind() == ShaderBlockTexture &&
+            static_cast<nTextureShaderBlock*>(block)->texture.Get() == previous.Get())
+            sampling.push_back(static_cast<nTextureShaderBlock*>(block));
+    if (sampling.size() > 1 || !previous)
+    {
+        RebuildShaderMapFromStages();
+        return;
+    }
+    if (sampling.empty())
+        return;
+    sampling.front()->texture = texture;
+    if (renderData)
+        renderData->ReplaceTexture(previous.Get(), texture);
 }
 
 nTextureStage* nMaterial::AddStage(uint32_t channel, nTexture* texture, uint32_t uvSource, uint32_t uvSet)

@@ -45,6 +45,9 @@ public:
     uint32_t renderFlags = MaterialDefaultRenderFlags;
     uint32_t blendOp = MaterialBlendNone;
     nShaderMap* shaderMap = nullptr; // owned
+    // The engine built the map from the stages and colours, so it follows the stages; false for a
+    // map read from a "ShaderMap" tag or given whole.
+    bool shaderMapFollowsStages = false;
     nTextureStage* channelTable[ChannelCount] = {};
     uint32_t stageCount = 0; // "TextureStage" tags read
     nTextureStage stages[nTextureStageCount];
@@ -62,6 +65,14 @@ public:
     void Reset();
     // Deletes the current shader map and takes the given one (null for none).
     void SetShaderMap(nShaderMap* map);
+    // The shader map equivalent to the stages and colours, which from then on follows the stages.
+    void BuildShaderMapFromStages();
+    // A stage was activated, deactivated or bound otherwise: a map that follows the stages is
+    // built again, and the renderer that set the material up builds its programs again.
+    void RebuildShaderMapFromStages();
+    // Gives the stage a new texture (it stays as active as it was). A map that follows the stages
+    // samples the new texture, and so do the renderer's programs, without building either again.
+    void ReplaceStageTexture(nTextureStage& stage, nTexture* texture);
 
     // With usableOnly, only a stage that is active and has a texture.
     nTextureStage* GetChannel(uint32_t channel, bool usableOnly) const

@@ -91,7 +91,7 @@ bool nMaterial::ParseTag(nMetaFile& file, nMetaTag& tag)
     }
     Update();
     if (!shaderMap)
-        SetShaderMap(nShaderMap::CreateFromFixedFunction(*this));
+        BuildShaderMapFromStages();
     AddEmbeddedOpacityStage();
     return true;
 }

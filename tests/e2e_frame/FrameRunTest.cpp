@@ -70,6 +70,15 @@ std::string HalvesTexture()
     return file;
 }
 
+// 16 x 2 texels of one colour, given as B, G, R, A bytes; an uncompressed 32-bit TGA.
+std::string PlainTexture(const std::string& bgra)
+{
+    std::string file = HalvesTexture().substr(0, 18);
+    for (int texel = 0; texel < 32; ++texel)
+        file += bgra;
+    return file;
+}
+
 using FrameGrab::ExpectNear;
 using FrameGrab::Pixel;
 
@@ -181,6 +190,116 @@ TEST_P(FrameRun, TheBackgroundStaysWhereNothingIsDrawn)
     Run(Scene(QuadObject + PointLight, "<X=0.0><Y=0.0><Z=0.25><W=1.0>"));
     ExpectNear(At(0, 0), {0, 0, 64}, 1, "corner");
     ExpectNear(At(Width / 2, Height / 2), {153, 153, 153}, 4, "centre");
+}
+
+// Materials the engine makes itself are drawn lit as read ones are: a geometry file without
+// "Materials" (a quad on the left) and the isosurface a script builds (a ball on the right), both
+// in the default white, their centres 1.5 units from the screen's at 76 pixels a unit.
+TEST_P(FrameRun, MaterialsTheEngineMakesAreDrawnLit)
+{
+    std::string bare = FrameGrab::QuadGeometry({}, {{{{-2.0f, -0.5f, 5.0f}, {-2.0f, 0.5f, 5.0f}, {-1.0f, 0.5f, 5.0f},
+                                                      {-1.0f, -0.5f, 5.0f}}}});
+    const std::string noMaterials = "<Materials=>";
+    bare.erase(bare.find(noMaterials), noMaterials.size());
+    directory.WriteFile("bare.nmg", bare);
+    std::string script = GrabScript;
+    script.insert(script.find("frames = 0;"), "function OnSetup(s) { GeometryComputeIsoSurface(SceneFindItem(s, "
+                                              "\"Blob\"), 1, [Vector(1.5, 0.0, 5.0)], [10.0]); }\n");
+    directory.WriteFile("s.nut", script);
+    const std::string bareObject = "<MObject=<MItem=<Id=\"Bare\"><UId=1><Active>><Object=<Item=<Position=<X=0.0>"
+                                   "<Y=0.0><Z=0.0>>><Geometry=\"bare.nmg\">>>";
+    const std::string blob = "<MObject=<MItem=<Id=\"Blob\"><UId=3><Active>><Object=<Item=<Position=<X=0.0>"
+                             "<Y=0.0><Z=0.0>>>>>";
+    Run(Scene(bareObject + blob + PointLight));
+    EXPECT_EQ(run.output.find("No shader tree"), std::string::npos) << run.output;
+    for (const auto& [x, where] : {std::pair{Width / 2 - 114, "the quad"}, {Width / 2 + 114, "the ball"}})
+    {
+        const Pixel lit = At(x, Height / 2);
+        EXPECT_GT(lit[0], 100) << where << run.output;
+        EXPECT_EQ(lit[0], lit[1]) << where;
+        EXPECT_EQ(lit[1], lit[2]) << where;
+    }
+}
+
+// A terrain without a material is drawn with the engine's default one, lit by the sun above it.
+TEST_P(FrameRun, ATerrainWithoutAMaterialIsDrawnLitByTheSun)
+{
+    directory.WriteFile("flat.raw", std::string(32 * 32 * 4, '\0'));
+    const std::string terrain = "<MTerrain=<MItem=<Id=\"Ground\"><UId=4><Active>><Terrain=<Item=<Position=<X=0.0>"
+                                "<Y=-1.0><Z=16.0>>><Heightmap=<Width=32><Height=32><Data=\"flat.raw\">"
+                                "<Resolution=1.0>>>>";
+    const std::string sun = "<MLight=<MItem=<Id=\"Sun\"><UId=3><Active>><Light=<Item=<Position=<X=0.0><Y=10.0>"
+                            "<Z=0.0>><Rotation=<X=1.2><Y=0.0><Z=0.0>>><Type=\"Parallel\">>>";
+    Run(Scene(terrain + sun, "<X=0.0><Y=0.0><Z=0.25><W=1.0>"));
+    ExpectNear(At(Width / 2, Height / 4), {0, 0, 64}, 1, "above the horizon");
+    const Pixel ground = At(Width / 2, Height - 10);
+    EXPECT_GT(ground[0], 100) << "below the horizon: (" << ground[0] << ", " << ground[1] << ", " << ground[2]
+                              << ")" << run.output;
+    EXPECT_EQ(ground[0], ground[2]);
+}
+
+// A material read without a shader map follows its stages: a diffuse texture given by
+// MaterialChannelSetTexture alone, to a stage that drew another texture or to one that had none
+// and so was off, shows from the next frame, on the GPU and in the raytrace (a run without a
+// display, which keeps the polygons), as the same material read with that texture shows.
+TEST_P(FrameRun, ATextureGivenToAStageShowsAsIfTheMaterialWasReadWithIt)
+{
+    directory.WriteFile("blue.tga", PlainTexture(std::string("\xC0\x00\x00\xFF", 4)));
+    std::string script = GrabScript;
+    script.insert(script.find("if (frames != 3) return;"),
+                  "if (frames == 1 && \"" + std::string("SWAP") +
+                      "\" == \"swap\") MaterialChannelSetTexture(GeometryGetMaterialFromIndex(ItemGetGeometry("
+                      "SceneFindItem(s, \"Quad\")), 0), EngineLoadTexture(g_engine, \"halves.tga\"), ChannelDiffuse);\n");
+    script.insert(script.find("SceneEnd(s);"), "local rt = EngineNewRaytracer(g_engine);\nRaytracerSetScene(rt, s);\n"
+                                               "print(\"traced \" + RaytracerTrace(rt, \"trace.tga\", 64, 48));\n");
+    const std::string stageOf = "<RenderMask=<DoubleSided>><TextureStage=<Index=0><Channel=\"Diffuse\">";
+    struct Case
+    {
+        const char* name;
+        std::string stage;
+        bool swap;
+    };
+    const Case cases[] = {
+        {"read with it", stageOf + "<Texture=\"halves.tga\"><Active>>", false},
+        {"given in place of another", stageOf + "<Texture=\"blue.tga\"><Active>>", true},
+        {"given to a stage that had none", stageOf + ">", true},
+    };
+    std::string frames[3];
+    std::string traces[3];
+    for (size_t i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE(cases[i].name);
+        std::string caseScript = script;
+        caseScript.replace(caseScript.find("SWAP"), 4, cases[i].swap ? "swap" : "keep");
+        directory.WriteFile("s.nut", caseScript);
+        Run(Scene(QuadObject + PointLight), Quad("<Diffuse=<X=1.0><Y=1.0><Z=1.0><W=1.0>>" + cases[i].stage));
+        frames[i] = grab;
+        std::filesystem::remove(directory.Path() / "trace.tga");
+        const KestrunRun traced = RunKestrun(directory.Path(), {"s.nms", "-r", "none", "-m", "none", "-CC", CoreData});
+        ASSERT_EQ(traced.exitCode, 0) << traced.output;
+        ASSERT_NE(traced.output.find("traced true"), std::string::npos) << traced.output;
+        std::ifstream in(directory.Path() / "trace.tga", std::ios::binary);
+        traces[i].assign(std::istreambuf_iterator<char>(in), {});
+        ASSERT_GT(traces[i].size(), 18u + 64u * 48u * 3u);
+    }
+    const auto [first, last] = QuadColumns(); // of the last frame
+    ASSERT_LT(first, last);
+    ExpectNear(At(first + (last - first) / 4, Height / 2), {120, 0, 0}, 5, "the texture's left half");
+    for (size_t i = 1; i < 3; ++i)
+    {
+        SCOPED_TRACE(cases[i].name);
+        auto differing = [](const std::string& a, const std::string& b)
+        {
+            size_t count = 0;
+            for (size_t at = 18; at < a.size(); ++at)
+                count += std::abs(int(uint8_t(a[at])) - int(uint8_t(b[at]))) > 1;
+            return count;
+        };
+        ASSERT_EQ(frames[i].size(), frames[0].size());
+        EXPECT_EQ(differing(frames[i], frames[0]), 0u) << "bytes of the GPU frame more than a level apart";
+        ASSERT_EQ(traces[i].size(), traces[0].size());
+        EXPECT_EQ(differing(traces[i], traces[0]), 0u) << "bytes of the raytrace more than a level apart";
+    }
 }
 
 // Every vertex hangs on the one bone, whose item stands 1.5 to the right.

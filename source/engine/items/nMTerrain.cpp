@@ -20,7 +20,7 @@ nMTerrain::~nMTerrain()
 void nMTerrain::Setup()
 {
     Quenvar* engine = GetScene()->GetEngine();
-    nMaterial* material = m_terrain.GetMaterial();
+    nMaterial* material = m_terrain.GetDrawMaterial();
     if (engine && material && !material->renderData)
         material->renderData = engine->GetRenderer()->SetupMaterial(material);
     m_terrain.ComputeNormals();

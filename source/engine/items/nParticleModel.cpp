@@ -34,8 +34,10 @@ void nParticleModel::operator delete(void* memory) noexcept
     MemDelete(memory, MemCategoryGeneral);
 }
 
+// A model read without a "Material" keeps the engine's own, drawn by the map of its stages.
 nParticleModel::nParticleModel(nEngineServices* engine) : material(engine)
 {
+    material.BuildShaderMapFromStages();
     for (int curve = 0; curve < CurveCount; ++curve)
         curves[curve].SetDefaultValue(CurveDefaults[curve]);
 }

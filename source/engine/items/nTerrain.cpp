@@ -268,6 +268,13 @@ bool nTerrain::SetLayerTexture(int layer, int texture, const char* name)
     return target.textures[texture].Get() != nullptr;
 }
 
+nMaterial* nTerrain::GetDrawMaterial() const
+{
+    if (m_material)
+        return m_material.Get();
+    return GetEngine() ? GetEngine()->GetDefaultMaterial() : nullptr;
+}
+
 void nTerrain::SetMaterial(nMaterial* material, bool inlineMaterial)
 {
     m_material = material;

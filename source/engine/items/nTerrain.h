@@ -150,6 +150,8 @@ public:
     nTexture* GetBlendMap() const { return m_blendMap.Get(); }
     const nString& GetBlendMapName() const { return m_blendMapName; }
     nMaterial* GetMaterial() const { return m_material.Get(); }
+    // Its own material, or the engine's default one when it has none.
+    nMaterial* GetDrawMaterial() const;
     void SetMaterial(nMaterial* material, bool inlineMaterial);
 
     // The "Terrain" block of scene files.

@@ -240,5 +240,5 @@ void nTerrain::QuadNode::GetPatchPlacement(nMatrix4& placement) const
 
 nMaterial* nTerrain::QuadNode::GetPatchMaterial() const
 {
-    return terrain->GetMaterial();
+    return terrain->GetDrawMaterial();
 }

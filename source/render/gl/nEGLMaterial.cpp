@@ -4,6 +4,7 @@
 #include "render/gl/nEGLProgram.h"
 #include "render/gl/nGPURenderer.h"
 #include "render/gl/nShader.h"
+#include "render/gl/nShaderSemantic.h"
 
 nEGLMaterial::nEGLMaterial(nGPURenderer* renderer, nMaterial* material)
     : nRenderMaterial(renderer), m_owner(renderer), m_material(material)
@@ -53,6 +54,18 @@ void nEGLMaterial::FreePass(uint32_t pass)
 {
     if (nEGLProgram* program = GetProgram(pass))
         program->Free();
+}
+
+void nEGLMaterial::ReplaceTexture(const nTexture* previous, nTexture* texture)
+{
+    for (nSharedPtr<nEGLProgram>& program : m_programs)
+    {
+        if (!program)
+            continue;
+        for (nGPUProgramInput& input : program->GetInputs())
+            if (input.semantic == SemanticTexture && input.texture.Get() == previous)
+                input.texture = texture;
+    }
 }
 
 void nEGLMaterial::DetachFromRenderer()

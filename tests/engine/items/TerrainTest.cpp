@@ -6,6 +6,7 @@
 #include "engine/items/nCamera.h"
 #include "engine/items/nTerrain.h"
 #include "geometry/nGeometry.h"
+#include "geometry/nMaterial.h"
 #include "support/CapturedLog.h"
 #include "support/RecordingRenderer.h"
 #include "support/TemporaryFiles.h"
@@ -351,6 +352,25 @@ TEST_F(Terrain, APatchIsOneGeometrySetUpOnTheRenderer)
     EXPECT_FALSE(patch->vertices.At(0)->DiffersFrom(nVector(128, 0, -128)));
     EXPECT_EQ(child.patch.Get(), patch);
     engine.SetRenderer(nullptr);
+}
+
+// Without a material of its own (none read, or a name that does not load) a terrain's patches
+// are drawn with the engine's default material, which has the map of its stages; the terrain
+// still has no material, so it writes none.
+TEST_F(Terrain, WithoutAMaterialItsPatchesTakeTheEnginesDefaultAndItWritesNone)
+{
+    MakeFlat(32);
+    terrain.SetMaterial(engine.LoadMaterial("missing.nmt"), false);
+    ASSERT_EQ(terrain.GetMaterial(), nullptr);
+    nMaterial* drawn = terrain.GetRoot()->GetPatchMaterial();
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_EQ(drawn, engine.GetDefaultMaterial());
+    EXPECT_NE(drawn->shaderMap, nullptr);
+    nMetaFile file;
+    std::unique_ptr<nMetaTag> written(terrain.SerializeTag(file));
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->GetTag("MaterialName"), nullptr);
+    EXPECT_EQ(written->GetTag("Material"), nullptr);
 }
 
 TEST_F(Terrain, PictureHeightsAreSixteenTimesTheFirstComponent)
