@@ -16,9 +16,11 @@ public:
     virtual uint32_t GetParticleCapacity() const = 0;
     // Sorts the live particles by their depth along the unit direction from the eye and copies at
     // most capacity of them, farthest first so that blending reads right: world position, colour
-    // (red, green, blue, opacity) and half-size. Answers how many it copied.
+    // (red, green, blue, opacity), half-size and angle about the view axis (radians). Answers how
+    // many it copied.
     virtual uint32_t CopyParticlesFarthestFirst(const nVector& eye, const nVector& direction, nVector* positions,
-                                                nVector* colours, float* sizes, uint32_t capacity) = 0;
+                                                nVector* colours, float* sizes, float* angles,
+                                                uint32_t capacity) = 0;
 
 protected:
     ~nParticleSource() = default;

@@ -355,6 +355,28 @@ TEST_P(FrameRun, AnEmittersParticlesAreDrawnFacingTheCamera)
     ExpectNear(At(2, 2), {0, 0, 64}, 2, "corner");
 }
 
+// Particles of a model whose angle curve holds a quarter turn's half (45 degrees) and that has no
+// material of its own (the engine's white one): each square, of half-size 1 at 76 pixels a unit,
+// stands on its corner. A point beside the upright square's edge lies inside the turned one, a
+// point near the upright square's corner outside it.
+TEST_P(FrameRun, AParticleIsTurnedAboutTheViewAxisByItsAngle)
+{
+    directory.WriteFile("turned.npm", "<NML=1.0>\n<ParticleModel=<TTL=10.0><AngleCurve=<Curve=<Knot=<Count=2>"
+                                      "<Knot=\"0:0.7853982\"><Knot=\"10:0.7853982\">>>>>\n");
+    const std::string emitter =
+        "<MEmitter=<MItem=<Id=\"Sparks\"><UId=3><Active>><Emitter=<Item=<Position=<X=0.0><Y=0.0><Z=5.0>>>"
+        "<SpeedMin=0.0><SpeedMax=0.0><BirthRate=1000.0><PoolSize=16><ParticleModel=\"turned.npm\">>>";
+    Run(Scene(emitter, "<X=0.0><Y=0.0><Z=0.25><W=1.0>"));
+    const Pixel background{0, 0, 64};
+    ExpectNear(At(Width / 2, Height / 2), {255, 255, 255}, 4, "centre");
+    for (const auto& [dx, dy] : {std::pair{95, 0}, {-95, 0}, {0, 95}, {0, -95}})
+        ExpectNear(At(Width / 2 + dx, Height / 2 + dy), {255, 255, 255}, 4,
+                   "beside an edge at " + std::to_string(dx) + ", " + std::to_string(dy));
+    for (const auto& [dx, dy] : {std::pair{65, 65}, {-65, 65}, {65, -65}, {-65, -65}})
+        ExpectNear(At(Width / 2 + dx, Height / 2 + dy), background, 2,
+                   "near a corner at " + std::to_string(dx) + ", " + std::to_string(dy));
+}
+
 // One particle drawn with birth scales of a half: half the width of a whole one, and half its
 // opacity over the blue background.
 TEST_P(FrameRun, AParticlesBirthScalesAreAppliedOnce)

@@ -224,7 +224,7 @@ const nMaterial* nEmitter::GetParticleMaterial() const
 
 uint32_t nEmitter::CopyParticlesFarthestFirst(const nVector& eye, const nVector& direction,
                                               nVector* positions, nVector* colours, float* sizes,
-                                              uint32_t capacity)
+                                              float* angles, uint32_t capacity)
 {
     if (!SortParticles(eye, direction))
         return 0;
@@ -236,6 +236,7 @@ uint32_t nEmitter::CopyParticlesFarthestFirst(const nVector& eye, const nVector&
         colours[copied] =
             nVector(particle.red, particle.green, particle.blue, particle.opacity); // already scaled
         sizes[copied] = particle.size;
+        angles[copied] = particle.angle;
     }
     return count;
 }

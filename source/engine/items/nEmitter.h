@@ -68,7 +68,8 @@ public:
     const nMaterial* GetParticleMaterial() const override;
     uint32_t GetParticleCapacity() const override { return m_pool.GetCount(); }
     uint32_t CopyParticlesFarthestFirst(const nVector& eye, const nVector& direction, nVector* positions,
-                                        nVector* colours, float* sizes, uint32_t capacity) override;
+                                        nVector* colours, float* sizes, float* angles,
+                                        uint32_t capacity) override;
 
     int32_t GetType() const { return m_type; }
     void SetType(int32_t type) { m_type = type; }

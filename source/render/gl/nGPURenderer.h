@@ -283,6 +283,11 @@ private:
     void DrawQueue();
     // Each emitter entry's live particles as camera-facing quads with the particle model's material.
     void DrawParticles(const nAutoList<nRenderablePrimitive*>& entries);
+    // DrawBillboards with each quad turned about the view axis by its angle (radians, counter-
+    // clockwise as seen); no angles leaves every quad upright.
+    void DrawTurnedBillboards(uint32_t count, const nVector* positions, const nVector* colours, const float* sizes,
+                              const float* angles, nTexture* texture, float scale, int32_t blendMode,
+                              uint32_t renderFlags);
     void ReleaseTechniqueTargets();
     void ReleaseTargets();
     void ApplyPendingChanges();
@@ -311,6 +316,7 @@ private:
     nAutoArray<nVector> m_particlePositions{MemCategoryRenderer};
     nAutoArray<nVector> m_particleColours{MemCategoryRenderer};
     nAutoArray<float> m_particleSizes{MemCategoryRenderer};
+    nAutoArray<float> m_particleAngles{MemCategoryRenderer};
     nMatrix4 m_view;
     nMatrix4 m_inverseView;
     nMatrix4 m_model;

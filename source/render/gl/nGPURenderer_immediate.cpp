@@ -8,6 +8,7 @@
 #include "render/gl/nShaderSemantic.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -107,6 +108,13 @@ void nGPURenderer::DrawBillboards(uint32_t count, const nVector* positions, cons
                                   const float* sizes, nTexture* texture, float scale, int32_t blendMode,
                                   uint32_t renderFlags)
 {
+    DrawTurnedBillboards(count, positions, colours, sizes, nullptr, texture, scale, blendMode, renderFlags);
+}
+
+void nGPURenderer::DrawTurnedBillboards(uint32_t count, const nVector* positions, const nVector* colours,
+                                        const float* sizes, const float* angles, nTexture* texture, float scale,
+                                        int32_t blendMode, uint32_t renderFlags)
+{
     if (count == 0 || !positions)
         return;
     const uint32_t slot =
@@ -118,9 +126,8 @@ void nGPURenderer::DrawBillboards(uint32_t count, const nVector* positions, cons
     const uint16_t* indices = m_immediate.GetQuadIndices(chunk);
     if (!indices || !m_immediate.ReserveQuads(chunk))
         return;
-    const nVector right = GetViewMatrix().GetColumn(0, false);
-    const nVector up = GetViewMatrix().GetColumn(1, false);
-    const nVector corners[4] = {-right - up, right - up, right + up, up - right};
+    const nVector viewRight = GetViewMatrix().GetColumn(0, false);
+    const nVector viewUp = GetViewMatrix().GetColumn(1, false);
     static const nVector White(1.0f, 1.0f, 1.0f, 1.0f);
 
     SetupImmediateState(blendMode, renderFlags);
@@ -140,6 +147,12 @@ void nGPURenderer::DrawBillboards(uint32_t count, const nVector* positions, cons
             {
                 const float extent = (sizes ? sizes[quad] : 1.0f) * scale;
                 const nVector& quadColour = colours ? colours[quad] : White;
+                const float angle = angles ? angles[quad] : 0.0f;
+                const float cosine = angle == 0.0f ? 1.0f : std::cos(angle);
+                const float sine = angle == 0.0f ? 0.0f : std::sin(angle);
+                const nVector right = viewRight * cosine + viewUp * sine;
+                const nVector up = viewUp * cosine - viewRight * sine;
+                const nVector corners[4] = {-right - up, right - up, right + up, up - right};
                 for (uint32_t corner = 0; corner < 4; ++corner)
                 {
                     const nVector at = positions[quad] + corners[corner] * extent;

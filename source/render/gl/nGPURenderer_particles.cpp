@@ -22,6 +22,7 @@ void nGPURenderer::DrawParticles(const nAutoList<nRenderablePrimitive*>& entries
     nAutoArray<nVector>& positions = m_particlePositions;
     nAutoArray<nVector>& colours = m_particleColours;
     nAutoArray<float>& sizes = m_particleSizes;
+    nAutoArray<float>& angles = m_particleAngles;
     for (auto* node = entries.GetHead(); node; node = node->next)
     {
         const nRenderablePrimitive& entry = *node->value;
@@ -34,10 +35,10 @@ void nGPURenderer::DrawParticles(const nAutoList<nRenderablePrimitive*>& entries
             continue;
         if (positions.GetCount() < capacity &&
             (!positions.ResizeForOverwrite(capacity) || !colours.ResizeForOverwrite(capacity) ||
-             !sizes.ResizeForOverwrite(capacity)))
+             !sizes.ResizeForOverwrite(capacity) || !angles.ResizeForOverwrite(capacity)))
             return;
-        const uint32_t count = source->CopyParticlesFarthestFirst(eye, direction, positions.GetData(),
-                                                                  colours.GetData(), sizes.GetData(), capacity);
+        const uint32_t count = source->CopyParticlesFarthestFirst(
+            eye, direction, positions.GetData(), colours.GetData(), sizes.GetData(), angles.GetData(), capacity);
         // The model's curves tint the material's own colour and opacity.
         const nColor& tint = material->diffuse;
         const float opacity = tint.a * material->opacity;
@@ -48,7 +49,7 @@ void nGPURenderer::DrawParticles(const nAutoList<nRenderablePrimitive*>& entries
         }
         // Particles live in world space.
         SetModelMatrix(nMatrix4(), nullptr);
-        DrawBillboards(count, positions.GetData(), colours.GetData(), sizes.GetData(), FirstStageTexture(*material),
-                       1.0f, int32_t(material->blendOp), material->renderFlags);
+        DrawTurnedBillboards(count, positions.GetData(), colours.GetData(), sizes.GetData(), angles.GetData(),
+                             FirstStageTexture(*material), 1.0f, int32_t(material->blendOp), material->renderFlags);
     }
 }
