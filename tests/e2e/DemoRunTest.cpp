@@ -92,8 +92,15 @@ struct Picture
     bool topFirst;
 };
 
+// A pixel of the hills, which have no material of their own and so are lit in the default white.
+bool IsHillPixel(const std::array<double, 3>& pixel)
+{
+    return pixel[0] > 190 && pixel[1] > 190 && pixel[2] > 190 && std::abs(pixel[0] - pixel[2]) < 30;
+}
+
 // The raytrace of the demo's last frame against the GPU's grab of it, around the red ball: the
 // pixels (of the raytrace's size) where the two differ glaringly, as where a polygon is missing.
+// The raytracer traces objects, not terrains: where the grab shows the hills, nothing is compared.
 uint32_t GlaringDifferencesAroundTheBall(const Picture& traced, const Picture& grabbed, uint32_t& ballPixels)
 {
     uint64_t sumX = 0;
@@ -121,6 +128,8 @@ uint32_t GlaringDifferencesAroundTheBall(const Picture& traced, const Picture& g
         {
             const auto mine = traced.At(uint32_t(x), uint32_t(y));
             const auto theirs = grabbed.MeanOver(uint32_t(x), uint32_t(y), traced.width, traced.height);
+            if (IsHillPixel(theirs))
+                continue;
             double largest = 0.0;
             for (int c = 0; c < 3; ++c)
                 largest = std::max(largest, std::abs(mine[c] - theirs[c]));
@@ -223,6 +232,20 @@ TEST(DemoRunGl, TheBundledDemoGrabsFramesThatMove)
         frames.insert(ReadAll(frame));
     }
     EXPECT_EQ(frames.size(), 10u) << "every grabbed frame differs from the others";
+
+    // The hills, which have no material of their own, stand lit in the default white behind the
+    // floor, where the sky showed when nothing drew them: every frame's upper half holds tens of
+    // thousands of their light grey pixels (the smoke and the window hold a few thousand).
+    for (int n = 1; n <= 10; ++n)
+    {
+        const Picture frame(ReadAll(demo.Out() / ("frame_" + std::to_string(n) + ".tga")));
+        ASSERT_TRUE(frame.IsWhole()) << n;
+        uint32_t hillPixels = 0;
+        for (uint32_t y = 0; y < frame.height / 2; ++y)
+            for (uint32_t x = 0; x < frame.width; ++x)
+                hillPixels += IsHillPixel(frame.At(x, y));
+        EXPECT_GT(hillPixels, 40000u) << "frame " << n;
+    }
 
     // The camera ends looking at the ball: the raytrace shows it as the GPU does, without holes.
     const Picture traced(ReadAll(demo.Out() / "rt.tga"));
