@@ -2,7 +2,6 @@
 
 #include "core/base/nLog.h"
 #include "core/base/nMemory.h"
-#include "render/nRenderer.h"
 #include "render/shader/nResourceShaderBlocks.h"
 #include "render/shader/nShaderMap.h"
 
@@ -73,8 +72,8 @@ void nMaterial::RebuildShaderMapFromStages()
         return;
     Update();
     BuildShaderMapFromStages();
-    if (renderData && renderData->GetRenderer())
-        renderData = renderData->GetRenderer()->SetupMaterial(this);
+    if (renderData)
+        renderData = renderData->Rebuild(*this);
 }
 
 // The map holds one Texture block per stage it samples: when another block samples the same

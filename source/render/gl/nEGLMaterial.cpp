@@ -56,6 +56,11 @@ void nEGLMaterial::FreePass(uint32_t pass)
         program->Free();
 }
 
+nRenderMaterial* nEGLMaterial::Rebuild(nMaterial& material)
+{
+    return m_owner ? m_owner->SetupMaterial(&material) : this;
+}
+
 void nEGLMaterial::ReplaceTexture(const nTexture* previous, nTexture* texture)
 {
     for (nSharedPtr<nEGLProgram>& program : m_programs)

@@ -23,6 +23,7 @@ public:
     // fails leaves its program unlinked, which draws nothing.
     virtual bool Build(nMaterial* material, uint32_t pass);
     virtual void FreePass(uint32_t pass);
+    nRenderMaterial* Rebuild(nMaterial& material) override;
     void ReplaceTexture(const nTexture* previous, nTexture* texture) override;
 
     nMaterial* GetMaterial() const { return m_material; }
