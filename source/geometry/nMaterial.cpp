@@ -160,6 +160,12 @@ bool SameColor(const nColor& a, const nColor& b)
     return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
 }
 
+// Two maps built from the stages are the same when the stages and flags they were built from are.
+bool SameShaderMap(const nMaterial& a, const nMaterial& b)
+{
+    return a.shaderMap == b.shaderMap || (a.shaderMapFollowsStages && b.shaderMapFollowsStages);
+}
+
 bool SameStage(const nTextureStage& a, const nTextureStage& b)
 {
     for (int i = 0; i < 16; ++i)
@@ -179,7 +185,7 @@ bool nMaterial::IsSameAs(const nMaterial& other) const
         !SameColor(ambient, other.ambient) || glossiness != other.glossiness || opacity != other.opacity ||
         reflection != other.reflection || ior != other.ior || alphaThreshold != other.alphaThreshold ||
         maxSmoothingAngle != other.maxSmoothingAngle || renderFlags != other.renderFlags ||
-        blendOp != other.blendOp || shaderMap != other.shaderMap || stageCount != other.stageCount)
+        blendOp != other.blendOp || !SameShaderMap(*this, other) || stageCount != other.stageCount)
         return false;
     for (uint32_t i = 0; i < nTextureStageCount; ++i)
         if (!SameStage(stages[i], other.stages[i]))

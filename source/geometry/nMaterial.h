@@ -94,8 +94,9 @@ public:
     void Update();
 
     // True when every field that look and behaviour depend on is equal: names, colours, scalars,
-    // flags, the shader map (the same one), the stages (the same textures) and the physical
-    // properties. Who owns the material and the renderer's data do not count.
+    // flags, the shader map (the same one, or both built from the stages), the stages (the same
+    // textures) and the physical properties. Who owns the material and the renderer's data do not
+    // count.
     bool IsSameAs(const nMaterial& other) const;
 
     bool ParseTag(nMetaFile& file, nMetaTag& tag) override;

@@ -63,7 +63,7 @@ TEST_F(RaytracerFixture, FramesOfSimpleScenesHaveTheirExpectedColours)
         {"vertex colours without a shader map",
          [](RaytracerFixture& f)
          {
-             AddGreyVertexColours(f.AddWall(10.0f));
+             MaterialOf(AddGreyVertexColours(f.AddWall(10.0f))).SetShaderMap(nullptr);
              f.AddParallelLight();
          },
          {95, 31, 63, 255}},
