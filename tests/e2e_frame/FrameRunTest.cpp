@@ -250,8 +250,11 @@ TEST_P(FrameRun, ATextureGivenToAStageShowsAsIfTheMaterialWasReadWithIt)
                   "if (frames == 1 && \"" + std::string("SWAP") +
                       "\" == \"swap\") MaterialChannelSetTexture(GeometryGetMaterialFromIndex(ItemGetGeometry("
                       "SceneFindItem(s, \"Quad\")), 0), EngineLoadTexture(g_engine, \"halves.tga\"), ChannelDiffuse);\n");
-    script.insert(script.find("SceneEnd(s);"), "local rt = EngineNewRaytracer(g_engine);\nRaytracerSetScene(rt, s);\n"
-                                               "print(\"traced \" + RaytracerTrace(rt, \"trace.tga\", 64, 48));\n");
+    // The GPU renderer lets the polygons go once uploaded, so only the run without it traces.
+    std::string tracingScript = script;
+    tracingScript.insert(tracingScript.find("SceneEnd(s);"),
+                         "local rt = EngineNewRaytracer(g_engine);\nRaytracerSetScene(rt, s);\n"
+                         "print(\"traced \" + RaytracerTrace(rt, \"trace.tga\", 64, 48));\n");
     const std::string stageOf = "<RenderMask=<DoubleSided>><TextureStage=<Index=0><Channel=\"Diffuse\">";
     struct Case
     {
@@ -269,11 +272,15 @@ TEST_P(FrameRun, ATextureGivenToAStageShowsAsIfTheMaterialWasReadWithIt)
     for (size_t i = 0; i < 3; ++i)
     {
         SCOPED_TRACE(cases[i].name);
-        std::string caseScript = script;
-        caseScript.replace(caseScript.find("SWAP"), 4, cases[i].swap ? "swap" : "keep");
-        directory.WriteFile("s.nut", caseScript);
+        auto forCase = [&](std::string caseScript)
+        {
+            caseScript.replace(caseScript.find("SWAP"), 4, cases[i].swap ? "swap" : "keep");
+            return caseScript;
+        };
+        directory.WriteFile("s.nut", forCase(script));
         Run(Scene(QuadObject + PointLight), Quad("<Diffuse=<X=1.0><Y=1.0><Z=1.0><W=1.0>>" + cases[i].stage));
         frames[i] = grab;
+        directory.WriteFile("s.nut", forCase(tracingScript));
         std::filesystem::remove(directory.Path() / "trace.tga");
         const KestrunRun traced = RunKestrun(directory.Path(), {"s.nms", "-r", "none", "-m", "none", "-CC", CoreData});
         ASSERT_EQ(traced.exitCode, 0) << traced.output;
