@@ -24,7 +24,7 @@ bool QuenvarViewerBase::LoadConfiguration()
                                                    LargestDisplaySide, m_displayWidth);
     m_displayHeight = nSettingCheck("Height").Within(m_configuration.GetInt("Height;", m_displayHeight), 1,
                                                      LargestDisplaySide, m_displayHeight);
-    m_aspectRatio =
-        nSettingCheck("AspectRatio").Positive(m_configuration.GetFloat("AspectRatio;", m_aspectRatio), m_aspectRatio);
+    m_aspectRatio = nSettingCheck("AspectRatio")
+                        .Positive(m_configuration.GetFloat("AspectRatio;", m_aspectRatio), m_aspectRatio);
     return true;
 }

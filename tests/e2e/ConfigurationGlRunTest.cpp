@@ -37,25 +37,31 @@ TEST(ConfigurationGlRun, KeysOutOfRangeAreTakenAsUsableValuesWithOneLineEach)
     };
     const Case cases[] = {
         {"a negative height", "<Width=640><Height=-5>", {"[*] Height -5 taken as 720."}, "640x720"},
-        {"negative sizes", "<Width=-1><Height=-1>", {"[*] Width -1 taken as 1280.", "[*] Height -1 taken as 720."},
+        {"negative sizes",
+         "<Width=-1><Height=-1>",
+         {"[*] Width -1 taken as 1280.", "[*] Height -1 taken as 720."},
          "1280x720"},
         {"a huge width and a negative height",
          "<Width=2000000000><Height=-5>",
          {"[*] Width 2000000000 taken as 1280.", "[*] Height -5 taken as 720."},
          "1280x720"},
-        {"sizes beyond any window", "<Width=100000><Height=100000>",
-         {"[*] Width 100000 taken as 1280.", "[*] Height 100000 taken as 720."}, "1280x720"},
+        {"sizes beyond any window",
+         "<Width=100000><Height=100000>",
+         {"[*] Width 100000 taken as 1280.", "[*] Height 100000 taken as 720."},
+         "1280x720"},
         {"renderer keys beyond their ranges",
          "<Width=320><Height=240><AspectRatio=0.0><ShadowMapping=<PCF=<Quality=7>><PSSM=<Split=9>>>"
-         "<PostProcess=<FX=<Scale=0>>><Texture=<Filtering=<Sample=1000>>><Antialiasing=<Enable=True><Sample=" +
+         "<PostProcess=<FX=<Scale=0>>><Texture=<Filtering=<Sample=1000>>><Antialiasing=<Enable=True><"
+         "Sample=" +
              Infinite + ">>",
          {"[*] AspectRatio 0.000 taken as 1.000.", "[*] ShadowMapping:PCF:Quality 7 taken as 3.",
           "[*] ShadowMapping:PSSM:Split 9 taken as 4.", "[*] PostProcess:FX:Scale 0 taken as 4.",
           "[*] Texture:Filtering:Sample 1000 taken as 2.", "[*] Antialiasing:Sample inf taken as 4.000."},
          "320x240"},
         {"renderer keys below their ranges",
-         "<Width=320><Height=240><AspectRatio=-" + Infinite + "><ShadowMapping=<PCF=<Quality=-3>><PSSM=<Split=1>>>"
-         "<PostProcess=<FX=<Scale=17>>><Texture=<Filtering=<Sample=0>>>",
+         "<Width=320><Height=240><AspectRatio=-" + Infinite +
+             "><ShadowMapping=<PCF=<Quality=-3>><PSSM=<Split=1>>>"
+             "<PostProcess=<FX=<Scale=17>>><Texture=<Filtering=<Sample=0>>>",
          {"[*] AspectRatio -inf taken as 1.000.", "[*] ShadowMapping:PCF:Quality -3 taken as 0.",
           "[*] ShadowMapping:PSSM:Split 1 taken as 2.", "[*] PostProcess:FX:Scale 17 taken as 4.",
           "[*] Texture:Filtering:Sample 0 taken as 2."},
@@ -67,7 +73,8 @@ TEST(ConfigurationGlRun, KeysOutOfRangeAreTakenAsUsableValuesWithOneLineEach)
         TemporaryDirectory directory;
         directory.WriteFile("s.nut", TwoFramesScript);
         directory.WriteFile("engine.cfg", "<NML=1.0>\n" + testCase.tags + "\n");
-        directory.WriteFile("s.nms", "<NML=1.0>\n<Scene=<ScriptUnit=<Script=\"s.nut\"><Class=\"S\">><Items>>\n");
+        directory.WriteFile("s.nms",
+                            "<NML=1.0>\n<Scene=<ScriptUnit=<Script=\"s.nut\"><Class=\"S\">><Items>>\n");
         const KestrunRun run = RunKestrun(directory.Path(), {"s.nms", "-r", "egl2", "-m", "none", "-CC",
                                                              FrameGrab::CoreData, "-C", "engine.cfg"});
         EXPECT_EQ(run.exitCode, 0) << run.output;

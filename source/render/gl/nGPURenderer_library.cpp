@@ -131,7 +131,8 @@ const char* nGPURenderer::GetPCFTag() const
 
 uint32_t nGPURenderer::GetPSSMSplitCount() const
 {
-    return static_cast<uint32_t>(m_pssmSplitCheck.Clamp(m_registry.GetInt("ShadowMapping:PSSM:Split", 3), 2, 4));
+    return static_cast<uint32_t>(
+        m_pssmSplitCheck.Clamp(m_registry.GetInt("ShadowMapping:PSSM:Split", 3), 2, 4));
 }
 
 const char* nGPURenderer::GetPSSMTag() const
