@@ -4,6 +4,7 @@
 #include "core/base/nLog.h"
 #include "core/nml/nMetaTag.h"
 #include "core/nml/nMetaTagValue.h"
+#include "core/nml/nSettingCheck.h"
 #include "launcher/LauncherProcessStarter.h"
 #include "launcher/LauncherResolution.h"
 #include "platform/nPlatform.h"
@@ -120,8 +121,13 @@ void LauncherModel::OnInitDialog()
 
 void LauncherModel::ReadSettings()
 {
-    const int32_t width = ReadNumber(m_registry, "Width;", 1024);
-    const int32_t height = ReadNumber(m_registry, "Height;", 768);
+    // A size no window can take is shown, and saved, as the default.
+    constexpr int32_t DefaultWidth = 1024;
+    constexpr int32_t DefaultHeight = 768;
+    const int32_t width = nSettingCheck("Width").Within(ReadNumber(m_registry, "Width;", DefaultWidth), 1,
+                                                        LargestDisplaySide, DefaultWidth);
+    const int32_t height = nSettingCheck("Height").Within(ReadNumber(m_registry, "Height;", DefaultHeight), 1,
+                                                          LargestDisplaySide, DefaultHeight);
     m_controls.resolution = 0;
     m_hasCustomResolution = false;
     bool found = false;
@@ -132,7 +138,7 @@ void LauncherModel::ReadSettings()
             m_controls.resolution = row;
     }
     // A resolution the table lacks is kept, so that saving does not turn it into the first row.
-    if (!found && width > 0 && height > 0)
+    if (!found)
     {
         m_hasCustomResolution = true;
         m_customWidth = width;

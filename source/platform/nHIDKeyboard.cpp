@@ -12,18 +12,19 @@ int CharacterValue(char character)
 }
 } // namespace
 
-nHIDKeyboard::nHIDKeyboard(const nHIDSource& source) : m_source(source) {}
+nHIDKeyboard::nHIDKeyboard(nHIDSource& source) : m_source(source) {}
 
 bool nHIDKeyboard::Update()
 {
     nHIDFunctionRecord& keyPress = *GetFunction(DeviceKeyPress);
     keyPress.Empty();
+    const nHIDKeyState keys = m_source.PollKeys();
 
     bool anyKeyDown = false;
     for (const nHIDKeyTableEntry& entry : nHIDKeyTable)
     {
         const int code = entry.keyCode;
-        if (!m_source.IsKeyDown(entry.sourceKey))
+        if (!keys.IsDown(entry.sourceKey))
         {
             m_keyHeld[code] = false;
             continue;
@@ -40,15 +41,15 @@ bool nHIDKeyboard::Update()
 
     for (int digit = 0; digit <= 9; ++digit)
     {
-        if (m_source.IsKeyDown(nHIDSourceKey(SourceKeyDigit0 + digit)))
+        if (keys.IsDown(nHIDSourceKey(SourceKeyDigit0 + digit)))
             keyPress.Push(CharacterValue(char('0' + digit)));
     }
 
-    const bool upperCase = m_source.IsKeyDown(SourceKeyLeftShift) || m_source.IsKeyDown(SourceKeyRightShift);
+    const bool upperCase = keys.IsDown(SourceKeyLeftShift) || keys.IsDown(SourceKeyRightShift);
     const char first = upperCase ? 'A' : 'a';
     for (int letter = 0; letter < 26; ++letter)
     {
-        if (m_source.IsKeyDown(nHIDSourceKey(SourceKeyA + letter)))
+        if (keys.IsDown(nHIDSourceKey(SourceKeyA + letter)))
             keyPress.Push(CharacterValue(char(first + letter)));
     }
     return true;

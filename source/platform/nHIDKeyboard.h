@@ -10,7 +10,7 @@ class nHIDSource;
 class nHIDKeyboard : public nHIDDevice
 {
 public:
-    explicit nHIDKeyboard(const nHIDSource& source);
+    explicit nHIDKeyboard(nHIDSource& source);
 
     bool Update() override;
     bool HasFunction(int function) const override;
@@ -19,7 +19,7 @@ public:
     bool SetKeyBounceFilter(int keyCode, bool on);
 
 private:
-    const nHIDSource& m_source;
+    nHIDSource& m_source;
     bool m_keyBounceFilter[KeyCodeCount] = {};
     bool m_keyHeld[KeyCodeCount] = {};
 };

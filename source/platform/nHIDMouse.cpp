@@ -12,7 +12,7 @@ int32_t ScaleToAxis(int position, int extent)
 }
 } // namespace
 
-nHIDMouse::nHIDMouse(const nHIDSource& source) : m_source(source) {}
+nHIDMouse::nHIDMouse(nHIDSource& source) : m_source(source) {}
 
 bool nHIDMouse::Update()
 {
@@ -20,7 +20,7 @@ bool nHIDMouse::Update()
     GetFunction(DeviceAxisY)->Empty();
     GetFunction(DeviceAxisZ)->Empty();
 
-    const nHIDPointerState pointer = m_source.ReadPointer();
+    const nHIDPointerState pointer = m_source.PollPointer();
     const bool down[3] = {pointer.left, pointer.right, pointer.middle};
     for (int button = 0; button < 3; ++button)
     {

@@ -9,11 +9,11 @@ class nHIDSource;
 class nHIDMouse : public nHIDDevice
 {
 public:
-    explicit nHIDMouse(const nHIDSource& source);
+    explicit nHIDMouse(nHIDSource& source);
 
     bool Update() override;
     bool HasFunction(int function) const override;
 
 private:
-    const nHIDSource& m_source;
+    nHIDSource& m_source;
 };

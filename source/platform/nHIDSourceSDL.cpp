@@ -39,12 +39,51 @@ nHIDSourceSDL::nHIDSourceSDL()
     MapKeys();
 }
 
-nHIDSourceSDL::~nHIDSourceSDL() = default;
+// SDL quits its event loop, and drops every watch, when its last user quits it: the source holds
+// the loop while it watches.
+nHIDSourceSDL::~nHIDSourceSDL()
+{
+    if (!m_watching)
+        return;
+    SDL_DelEventWatch(&NotePress, this);
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
+
+void nHIDSourceSDL::WatchPresses()
+{
+    if (m_watching || SDL_WasInit(SDL_INIT_EVENTS) == 0 || SDL_InitSubSystem(SDL_INIT_EVENTS) != 0)
+        return;
+    SDL_AddEventWatch(&NotePress, this);
+    m_watching = true;
+}
+
+int nHIDSourceSDL::NotePress(void* source, SDL_Event* event)
+{
+    static_assert(ScancodeCount == SDL_NUM_SCANCODES);
+    auto& self = *static_cast<nHIDSourceSDL*>(source);
+    if (event->type == SDL_KEYDOWN && event->key.repeat == 0)
+    {
+        const int scancode = event->key.keysym.scancode;
+        const std::lock_guard<std::mutex> lock(self.m_pressesMutex);
+        if (scancode >= 0 && scancode < ScancodeCount)
+            self.m_keysPressed.set(size_t(scancode));
+    }
+    else if (event->type == SDL_MOUSEBUTTONDOWN)
+    {
+        const int buttons[PointerButtonCount] = {SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT, SDL_BUTTON_MIDDLE};
+        const std::lock_guard<std::mutex> lock(self.m_pressesMutex);
+        for (int button = 0; button < PointerButtonCount; ++button)
+            if (event->button.button == buttons[button])
+                self.m_buttonsPressed.set(size_t(button));
+    }
+    return 1;
+}
 
 bool nHIDSourceSDL::Open(void* window)
 {
     m_window = window;
     MapKeys();
+    WatchPresses();
     if (window == nullptr || m_gameDevicesOpen)
         return true;
     if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0)
@@ -65,18 +104,36 @@ void nHIDSourceSDL::Update()
         SDL_JoystickUpdate();
 }
 
-bool nHIDSourceSDL::IsKeyDown(nHIDSourceKey key) const
+nHIDKeyState nHIDSourceSDL::PollKeys()
 {
-    if (key >= SourceKeyCount)
-        return false;
+    WatchPresses();
     int count = 0;
     const Uint8* state = SDL_GetKeyboardState(&count);
-    for (int scancode : m_scancodes[key])
+    nHIDKeyState keys;
+    const std::lock_guard<std::mutex> lock(m_pressesMutex);
+    for (int key = 0; key < SourceKeyCount; ++key)
     {
-        if (scancode != SDL_SCANCODE_UNKNOWN && scancode < count && state[scancode] != 0)
-            return true;
+        for (int scancode : m_scancodes[key])
+        {
+            if (scancode != SDL_SCANCODE_UNKNOWN && scancode < count &&
+                (state[scancode] != 0 || m_keysPressed.test(size_t(scancode))))
+                keys.down[key] = true;
+        }
     }
-    return false;
+    m_keysPressed.reset();
+    return keys;
+}
+
+nHIDPointerState nHIDSourceSDL::PollPointer()
+{
+    WatchPresses();
+    nHIDPointerState pointer = ReadPointer();
+    const std::lock_guard<std::mutex> lock(m_pressesMutex);
+    pointer.left = pointer.left || m_buttonsPressed.test(0);
+    pointer.right = pointer.right || m_buttonsPressed.test(1);
+    pointer.middle = pointer.middle || m_buttonsPressed.test(2);
+    m_buttonsPressed.reset();
+    return pointer;
 }
 
 // The cursor relative to the window: SDL's own coordinates while the window has the mouse, else

@@ -150,9 +150,10 @@ bool QuenvarViewerDesktop::ProcessMessages()
     if (m_keySource)
     {
         m_keySource->Update();
-        if (!m_ignoreEscape && m_keySource->IsKeyDown(SourceKeyEscape))
+        const nHIDKeyState keys = m_keySource->PollKeys();
+        if (!m_ignoreEscape && keys.IsDown(SourceKeyEscape))
             return false;
-        const bool pauseDown = m_keySource->IsKeyDown(SourceKeyPause);
+        const bool pauseDown = keys.IsDown(SourceKeyPause);
         if (pauseDown && !m_pauseHeld)
             m_engine.SetClockScale(1.0f - m_engine.GetClockScale());
         m_pauseHeld = pauseDown;

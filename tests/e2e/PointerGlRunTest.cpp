@@ -15,23 +15,63 @@ namespace
 using FrameGrab::Height;
 using FrameGrab::Width;
 
-// A 2D window over an empty scene with a check box and a "Start" text that answer a left click.
-// The script polls the mouse every frame and walks the real pointer through its steps with
-// xdotool: each step waits until the mouse reads what the step did, then lets the 2D layer see it
-// for a few frames. At the end it grabs the frame the 2D layer has drawn.
-const char* const PointerScript = R"(
-const Gap = 4;
-const FrameLimit = 3000;
-
+// A 2D window over an empty scene with a check box that toggles on a left click and a "Start"
+// text that answers one, and the helpers that drive the real pointer with xdotool.
+const char* const OptionsWindow = R"(
 function Xdo(command)
 {
     return system("xdotool search --name 'GPU' " + command + " >/dev/null 2>&1");
 }
 
+// Answers [window, check box, "Start" text].
+function AddOptionsWindow(ui)
+{
+    UISetInternalResolution(ui, 320, 240);
+    UISetSkin(ui, "skin_top.tga", "skin_left.tga", "skin_right.tga", "skin_bottom.tga", "skin_top_left.tga",
+        "skin_top_right.tga", "skin_bottom_left.tga", "skin_bottom_right.tga", 0xFF302418, 0xFFFFFFFF, 4, 20, 15,
+        "Default");
+    local window = UIAddWindow(ui, 1, 40, 40, 200, 120);
+    WindowSetTitle(window, "Options");
+    local sizer = UIAddVerticalSizerWidget(ui, 2);
+    local check = UIAddCheckWidget(ui, 3, "Sound", "Default", false);
+    WidgetSetEventHandler(check, EventLeftMouseClick, function(e, t) {
+      CheckWidgetSetState(WidgetToCheck(t.widget), !CheckWidgetGetState(WidgetToCheck(t.widget)));
+      print("toggled");
+    });
+    local start = UIAddStaticTextWidget(ui, 4, "Start", "Default");
+    TextSetColor(start, 255, 255, 255, 255);
+    SizerAddWidget(sizer, CastToWidget(check));
+    SizerAddWidget(sizer, CastToWidget(start));
+    WindowSetBaseWidget(window, sizer);
+    return [window, check, start];
+}
+
+function Centre(widget)
+{
+    local at = WidgetGetScreenPosition(CastToWidget(widget));
+    local rect = WidgetGetRect(widget);
+    return [(at.x + (rect.ex - rect.sx) / 2).tointeger(), (at.y + (rect.ey - rect.sy) / 2).tointeger()];
+}
+
+// Whether the pointer reads the point (within a pixel) in the 2D layer's 320 x 240.
+function PointerAt(point)
+{
+    local x = MousePoolFunction(DeviceAxisX) * 320 / 65536;
+    local y = MousePoolFunction(DeviceAxisY) * 240 / 65536;
+    return abs(x - point[0]) <= 1 && abs(y - point[1]) <= 1;
+}
+)";
+
+// The script polls the mouse every frame and walks the real pointer through its steps: each step
+// waits until the mouse reads what the step did, then lets the 2D layer see it for a few frames.
+// At the end it grabs the frame the 2D layer has drawn.
+const char* const PointerScript = R"(
+const Gap = 4;
+const FrameLimit = 3000;
+
 class S {
   frames = 0;
   ui = null;
-  window = null;
   check = null;
   start = null;
   steps = null;
@@ -40,40 +80,19 @@ class S {
 
   function OnSetup(s) {
     ui = SceneGetUI(s);
-    UISetInternalResolution(ui, 320, 240);
-    UISetSkin(ui, "skin_top.tga", "skin_left.tga", "skin_right.tga", "skin_bottom.tga", "skin_top_left.tga",
-        "skin_top_right.tga", "skin_bottom_left.tga", "skin_bottom_right.tga", 0xFF302418, 0xFFFFFFFF, 4, 20, 15,
-        "Default");
-    window = UIAddWindow(ui, 1, 40, 40, 200, 120);
-    WindowSetTitle(window, "Options");
-    WindowSetEventHandler(window, EventMouseEnter, function(e, t) { print("window enter"); });
-    WindowSetEventHandler(window, EventMouseLeave, function(e, t) { print("window leave"); });
-    local sizer = UIAddVerticalSizerWidget(ui, 2);
-    check = UIAddCheckWidget(ui, 3, "Sound", "Default", false);
-    WidgetSetEventHandler(check, EventLeftMouseClick, function(e, t) {
-      CheckWidgetSetState(WidgetToCheck(t.widget), !CheckWidgetGetState(WidgetToCheck(t.widget)));
-    });
-    start = UIAddStaticTextWidget(ui, 4, "Start", "Default");
-    TextSetColor(start, 255, 255, 255, 255);
+    local added = AddOptionsWindow(ui);
+    check = added[1];
+    start = added[2];
+    WindowSetEventHandler(added[0], EventMouseEnter, function(e, t) { print("window enter"); });
+    WindowSetEventHandler(added[0], EventMouseLeave, function(e, t) { print("window leave"); });
     WidgetSetEventHandler(start, EventLeftMouseClick, function(e, t) { print("start clicked"); });
-    SizerAddWidget(sizer, CastToWidget(check));
-    SizerAddWidget(sizer, CastToWidget(start));
-    WindowSetBaseWidget(window, sizer);
-  }
-
-  function Centre(widget) {
-    local at = WidgetGetScreenPosition(CastToWidget(widget));
-    local rect = WidgetGetRect(widget);
-    return [(at.x + (rect.ex - rect.sx) / 2).tointeger(), (at.y + (rect.ey - rect.sy) / 2).tointeger()];
   }
 
   function Move(point) { return ["mousemove --window %1 " + point[0] + " " + point[1], point, null]; }
 
-  // A step reached when the pointer reads its point (within a pixel) and the left button its state.
+  // A step reached when the pointer reads its point and the left button its state.
   function Reached(target) {
-    local x = MousePoolFunction(DeviceAxisX) * 320 / 65536;
-    local y = MousePoolFunction(DeviceAxisY) * 240 / 65536;
-    if (target[1] != null && (abs(x - target[1][0]) > 1 || abs(y - target[1][1]) > 1)) return false;
+    if (target[1] != null && !PointerAt(target[1])) return false;
     return target[2] == null || (MousePoolFunction(DeviceButton0) != 0) == target[2];
   }
 
@@ -109,6 +128,84 @@ class S {
 }
 )";
 
+// Frames slowed to 50 ms by the script's update. Once the pointer rests on the check box, one
+// xdotool call presses and releases the button, well inside one frame; later one call taps the
+// space bar the same way.
+const char* const QuickClickScript = R"nut(
+const FrameLimit = 600;
+
+class S {
+  frames = 0;
+  check = null;
+  target = null;
+  clickedAt = -1;
+  tappedAt = -1;
+  spaceFrames = 0;
+
+  function OnSetup(s) {
+    check = AddOptionsWindow(SceneGetUI(s))[1];
+  }
+
+  function OnUpdate(s) {
+    MouseUpdate();
+    KeyboardUpdate();
+    if (KeyboardSeekFunction(DeviceKeyPress, KeySpace)) ++spaceFrames;
+    local begun = clock();
+    while (clock() - begun < 0.05) {}
+  }
+
+  function OnRenderUI(s) {
+    if (++frames == FrameLimit) { print("out of time"); SceneEnd(s); return; }
+    if (frames < 3) return;
+    if (target == null) {
+      target = Centre(check);
+      Xdo("mousemove --window %1 " + target[0] + " " + target[1]);
+      return;
+    }
+    if (clickedAt < 0) {
+      if (!PointerAt(target)) return;
+      clickedAt = frames;
+      Run("mousedown 1 mouseup 1", s);
+      return;
+    }
+    if (tappedAt < 0) {
+      if (frames - clickedAt < 10) return;
+      print("check " + CheckWidgetGetState(check));
+      tappedAt = frames;
+      Run("keydown space keyup space", s);
+      return;
+    }
+    if (frames - tappedAt < 10) return;
+    print("space seen on " + spaceFrames + " frame(s)");
+    SceneEnd(s);
+  }
+
+  function Run(command, s) {
+    if (Xdo(command) != 0) { print("xdotool failed"); SceneEnd(s); }
+  }
+}
+)nut";
+
+// Writes the scene, its script and the window's skin, and runs it on the GPU renderer in a
+// 320 x 240 window.
+KestrunRun RunPointerScene(const TemporaryDirectory& directory, const char* script)
+{
+    directory.WriteFile("s.nut", std::string(OptionsWindow) + script);
+    directory.WriteFile("engine.cfg", "<NML=1.0>\n<Width=320><Height=240>\n");
+    directory.WriteFile("s.nms", "<NML=1.0>\n<Scene=<ScriptUnit=<Script=\"s.nut\"><Class=\"S\">><Items>>\n");
+    for (const auto& skin : std::filesystem::directory_iterator(KESTRUN_DEMO_DIR))
+        if (skin.path().filename().string().starts_with("skin_"))
+            std::filesystem::copy_file(skin.path(), directory.Path() / skin.path().filename());
+    KestrunProcess process(directory.Path(), {"s.nms", "-r", "egl2", "-m", "none", "-CC", FrameGrab::CoreData,
+                                              "-C", "engine.cfg"});
+    return process.WaitAtMost(120.0);
+}
+
+bool CanDrivePointer()
+{
+    return std::getenv("DISPLAY") && std::system("command -v xdotool >/dev/null 2>&1") == 0;
+}
+
 // White pixels on the row of the centre of the "Start" text within the text's reach.
 int WhitePixelsAround(const std::string& grab, int x, int y)
 {
@@ -127,21 +224,10 @@ int WhitePixelsAround(const std::string& grab, int x, int y)
 // Run by CTest under a virtual X server (tests/e2e/CMakeLists.txt); elsewhere it has no display.
 TEST(PointerGlRun, TheRealPointerTogglesACheckBoxClicksAWidgetAndEntersAndLeavesTheWindow)
 {
-    if (!std::getenv("DISPLAY"))
-        GTEST_SKIP() << "no display";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "no xdotool";
+    if (!CanDrivePointer())
+        GTEST_SKIP() << "no display or no xdotool";
     TemporaryDirectory directory;
-    directory.WriteFile("s.nut", PointerScript);
-    directory.WriteFile("engine.cfg", "<NML=1.0>\n<Width=320><Height=240>\n");
-    directory.WriteFile("s.nms", "<NML=1.0>\n<Scene=<ScriptUnit=<Script=\"s.nut\"><Class=\"S\">><Items>>\n");
-    for (const auto& skin : std::filesystem::directory_iterator(KESTRUN_DEMO_DIR))
-        if (skin.path().filename().string().starts_with("skin_"))
-            std::filesystem::copy_file(skin.path(), directory.Path() / skin.path().filename());
-
-    KestrunProcess process(directory.Path(), {"s.nms", "-r", "egl2", "-m", "none", "-CC", FrameGrab::CoreData,
-                                              "-C", "engine.cfg"});
-    const KestrunRun run = process.WaitAtMost(120.0);
+    const KestrunRun run = RunPointerScene(directory, PointerScript);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output.find("[!]"), std::string::npos) << run.output;
     for (const char* line :
@@ -163,4 +249,19 @@ TEST(PointerGlRun, TheRealPointerTogglesACheckBoxClicksAWidgetAndEntersAndLeaves
     ASSERT_NE(at, std::string::npos) << run.output;
     ASSERT_EQ(std::sscanf(run.output.c_str() + at, "[S] start at %d %d", &x, &y), 2);
     EXPECT_GT(WhitePixelsAround(grab, x, y), 10);
+}
+
+// A press and release that both fall between two polls still reach the script: the click
+// toggles the check box once, and the key is seen on one poll.
+TEST(PointerGlRun, AClickOrAKeyTapShorterThanAFrameIsSeenOnce)
+{
+    if (!CanDrivePointer())
+        GTEST_SKIP() << "no display or no xdotool";
+    TemporaryDirectory directory;
+    const KestrunRun run = RunPointerScene(directory, QuickClickScript);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.find("[!]"), std::string::npos) << run.output;
+    EXPECT_EQ(CountOccurrences(run.output, "[S] toggled\n"), 1u) << run.output;
+    EXPECT_TRUE(HasLine(run.output, "[S] check true")) << run.output;
+    EXPECT_TRUE(HasLine(run.output, "[S] space seen on 1 frame(s)")) << run.output;
 }

@@ -123,14 +123,14 @@ TEST(StartupFiles, BootstrapAndConfigurationFilesAreFoundWhereTheUserPutThem)
          0,
          "[S] ratio 1.25\n",
          nullptr},
-        {"an aspect ratio that is no size is refused",
+        {"an aspect ratio that is no size is taken as the default",
          {{"flat.cfg", "<NML=1.0>\n<AspectRatio=0.0>"},
           {"s.nms", "<NML=1.0>\n<Scene=<ScriptUnit=<Script=\"s.nut\"><Class=\"S\">>>\n"},
           {"s.nut", "class S { function OnSetup(s) { SceneEnd(s); } }\n"}},
          {},
          SceneRunWith({"-C", "flat.cfg"}),
          0,
-         "[*] AspectRatio 0.000 is not a size, 1 is kept.\n",
+         "[*] AspectRatio 0.000 taken as 1.000.\n",
          nullptr},
     };
     for (const StartupCase& testCase : cases)

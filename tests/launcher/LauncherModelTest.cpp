@@ -117,7 +117,7 @@ const ReadCase ReadCases[] = {
      LauncherQualityMedium, false, false, false, true},
     {"resolution not in the table", "<Width=1000>\n<Height=700>\n", 21, "1000x700 (custom)",
      LauncherQualityNone, LauncherQualityMedium, false, false, false, true},
-    {"no usable resolution", "<Width=0>\n<Height=700>\n", 0, "320x200 (CGA)", LauncherQualityNone,
+    {"a width no window takes", "<Width=0>\n<Height=700>\n", 21, "1024x700 (custom)", LauncherQualityNone,
      LauncherQualityMedium, false, false, false, true},
     {"sixteen samples", "<Antialiasing=\n\t<Enable=True>\n\t<Sample=16>\n>\n", 5, "1024x768 (XGA)",
      LauncherQualityHigh, LauncherQualityMedium, false, false, false, true},
@@ -205,6 +205,36 @@ TEST_F(LauncherModelTest, MissingFileStaysSilentAndUnreadableFileGivesAnEmptyReg
     EXPECT_EQ(model->GetControls().resolution, 5u);
 }
 
+// The runtime reads the same file: a size no window takes is shown as the default, with the line
+// the runtime gives, and never reaches a custom row.
+TEST_F(LauncherModelTest, SizesNoWindowTakesAreShownAsTheDefaultWithOneLineEach)
+{
+    struct Case
+    {
+        const char* body;
+        const char* rowText;
+        const char* lines;
+    };
+    const Case cases[] = {
+        {"<Width=640>\n<Height=-5>\n", "640x768 (custom)", "[*] Height -5 taken as 768.\n"},
+        {"<Width=-1>\n<Height=-1>\n", "1024x768 (XGA)", "[*] Width -1 taken as 1024.\n[*] Height -1 taken as 768.\n"},
+        {"<Width=2000000000>\n<Height=-5>\n", "1024x768 (XGA)",
+         "[*] Width 2000000000 taken as 1024.\n[*] Height -5 taken as 768.\n"},
+        {"<Width=100000>\n<Height=100000>\n", "1024x768 (XGA)",
+         "[*] Width 100000 taken as 1024.\n[*] Height 100000 taken as 768.\n"},
+        {"<Width=99999999999999999999999999999999999999999999.0>\n<Height=16384>\n", "1024x16384 (custom)",
+         "[*] Width 2147483647 taken as 1024.\n"},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.body);
+        log.text.clear();
+        LauncherModel& launcher = Open(Nml(test.body).c_str());
+        EXPECT_STREQ(launcher.GetResolutionRowText(launcher.GetControls().resolution).GetText(), test.rowText);
+        EXPECT_EQ(log.text, test.lines);
+    }
+}
+
 struct SaveCase
 {
     const char* name;
@@ -232,7 +262,7 @@ const SaveCase SaveCases[] = {
     {"scale 2 saves 4", "<PostProcess=\n\t<FX=\n\t\t<Scale=2>\n\t>\n>\n", {{"PostProcess:FX:Scale", "int:4"}}},
     {"scale 1 stays", "<PostProcess=\n\t<FX=\n\t\t<Scale=1>\n\t>\n>\n", {{"PostProcess:FX:Scale", "int:1"}}},
     {"custom resolution kept", "<Width=1000>\n<Height=700>\n", {{"Width", "int:1000"}, {"Height", "int:700"}}},
-    {"unusable resolution saves the first row", "<Width=-1>\n<Height=700>\n", {{"Width", "int:320"}, {"Height", "int:200"}}},
+    {"an unusable width saves the default", "<Width=-1>\n<Height=700>\n", {{"Width", "int:1024"}, {"Height", "int:700"}}},
     {"check boxes", "<Fullscreen=True>\n<Technique=\"Deferred\">\n<Texture=\n\t<Float=\n\t\t<Enable=1>\n\t>\n>\n",
      {{"Fullscreen", "bool:true"}, {"Technique", "text:Deferred"}, {"Texture:Float:Enable", "bool:true"}}},
     {"other keys kept", "<PostProcess=\n\t<SSAO=\n\t\t<FastBlur=True>\n\t>\n>\n<Gamma=2.200000>\n",

@@ -195,7 +195,7 @@ TEST_F(FrameTest, AntialiasingSamplesGiveTheirLevelsAndDeferredNeedsRenderToText
 
 TEST_F(FrameTest, ChangedKeysAreAppliedOnceEachInTheirOrderOnTheApplyMessage)
 {
-    SetRegistryInt(frame, "PostProcess:FX:Scale", 0);
+    SetRegistryInt(frame, "PostProcess:FX:Scale", 2);
     SetRegistryInt(frame, "ShadowMapping:PSSM:Split", 2);
     SetKey(frame, "Technique", "Forward");
     SetRegistryInt(frame, "ShadowMapping:Size", 512);
@@ -218,7 +218,7 @@ TEST_F(FrameTest, ChangedKeysAreAppliedOnceEachInTheirOrderOnTheApplyMessage)
     EXPECT_EQ(Count("Creating shadow maps"), 1u);
     EXPECT_EQ(Count("Switching rendering technique"), 1u);
     EXPECT_EQ(Count("Setup material 'default'"), 1u);
-    EXPECT_EQ(frame.GetFXScale(), 1u) << "a scale of 0 is taken as 1";
+    EXPECT_EQ(frame.GetFXScale(), 2u);
 
     log.clear();
     frame.OnMessage(RegistryApplyChanges, nullptr);

@@ -213,12 +213,12 @@ TEST_F(PostProcessTest, AnFXFBOThatCannotBeBoundLeavesTheFrameUnprocessed)
     EXPECT_EQ(log, "[!] Failed to set FX FBO.\n[!] Failed to set FX FBO.\n") << "again for a new failure";
 }
 
-TEST_F(PostProcessTest, AnFXScaleBelowOneIsTakenAsOne)
+TEST_F(PostProcessTest, AnFXScaleBelowOneIsTakenAsTheDefault)
 {
     SetInt(post.GetRegistry(), "PostProcess:FX:Scale", 0);
     ASSERT_TRUE(post.Open(320, 240, 32, true, renderer.GetMainWindow()->GetWindow())) << log;
-    EXPECT_EQ(post.GetFXScale(), 1u);
-    EXPECT_NE(log.find("[*] PostProcess:FX:Scale 0 taken as 1.\n"), std::string::npos) << log;
+    EXPECT_EQ(post.GetFXScale(), 4u);
+    EXPECT_NE(log.find("[*] PostProcess:FX:Scale 0 taken as 4.\n"), std::string::npos) << log;
 }
 
 // The forward fog reads the depth texture: it is off the frame target during the quad and back on

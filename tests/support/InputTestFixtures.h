@@ -68,8 +68,13 @@ public:
         return opens;
     }
     void Update() override { ++updates; }
-    bool IsKeyDown(nHIDSourceKey key) const override { return key < SourceKeyCount && down[key]; }
-    nHIDPointerState ReadPointer() const override { return pointer; }
+    nHIDKeyState PollKeys() override
+    {
+        nHIDKeyState keys;
+        std::memcpy(keys.down, down, sizeof(down));
+        return keys;
+    }
+    nHIDPointerState PollPointer() override { return pointer; }
     int GetGameDeviceCount() const override { return int(games.size()); }
     bool DescribeGameDevice(int index, nHIDDescriptor& descriptor) const override
     {

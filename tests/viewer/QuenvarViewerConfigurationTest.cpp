@@ -54,6 +54,41 @@ TEST_F(QuenvarViewerConfiguration, WindowKeysAreUsedOnlyWithTheirOwnKindOfValue)
     }
 }
 
+// The sizes reach the renderer unsigned and the aspect ratio divides every projection: a value
+// they cannot use is replaced by the default where it is read, with one line naming it.
+TEST_F(QuenvarViewerConfiguration, WindowKeysOutOfTheirRangesAreTakenAsTheDefaults)
+{
+    const std::string infinite = std::string(50, '9') + ".0";
+    struct Case
+    {
+        std::string tags;
+        WindowSettings expected;
+        std::string lines;
+    };
+    const Case cases[] = {
+        {"<Width=640><Height=-5>", {false, 640, 720, 1.0f}, "[*] Height -5 taken as 720.\n"},
+        {"<Width=-1><Height=-1>", desktopDefaults, "[*] Width -1 taken as 1280.\n[*] Height -1 taken as 720.\n"},
+        {"<Width=2000000000><Height=0>", desktopDefaults,
+         "[*] Width 2000000000 taken as 1280.\n[*] Height 0 taken as 720.\n"},
+        {"<Width=16385><Height=16384>", {false, 1280, 16384, 1.0f}, "[*] Width 16385 taken as 1280.\n"},
+        {"<Width=1><Height=1><AspectRatio=0.0>", {false, 1, 1, 1.0f}, "[*] AspectRatio 0.000 taken as 1.000.\n"},
+        {"<AspectRatio=-2.5>", desktopDefaults, "[*] AspectRatio -2.500 taken as 1.000.\n"},
+        {"<AspectRatio=" + infinite + ">", desktopDefaults, "[*] AspectRatio inf taken as 1.000.\n"},
+    };
+    for (const Case& testCase : cases)
+    {
+        SCOPED_TRACE(testCase.tags);
+        m_log.text.clear();
+        Write("engine.cfg", "<NML=1.0>\n" + testCase.tags);
+        QuenvarViewerDesktop& viewer = NewViewer();
+        ASSERT_TRUE(Parse(viewer, {"s.nms", "-C", "engine.cfg"}));
+        viewer.MountConfiguration(nString(""));
+        EXPECT_TRUE(viewer.LoadConfiguration());
+        EXPECT_EQ(m_log.text, testCase.lines);
+        ExpectWindow(viewer, testCase.expected);
+    }
+}
+
 TEST_F(QuenvarViewerConfiguration, WithoutAPathTheProgramDirectoryHoldsTheConfiguration)
 {
     const std::string configuration = "<NML=1.0>\n<Width=640>";

@@ -25,8 +25,13 @@ public:
 
     bool Open(void*) override { return true; }
     void Update() override {}
-    bool IsKeyDown(nHIDSourceKey key) const override { return key == SourceKeyPause && *m_pause; }
-    nHIDPointerState ReadPointer() const override { return {}; }
+    nHIDKeyState PollKeys() override
+    {
+        nHIDKeyState keys;
+        keys.down[SourceKeyPause] = *m_pause;
+        return keys;
+    }
+    nHIDPointerState PollPointer() override { return {}; }
     int GetGameDeviceCount() const override { return 0; }
     bool DescribeGameDevice(int, nHIDDescriptor&) const override { return false; }
     std::unique_ptr<nHIDGameSource> OpenGameDevice(const nHIDDescriptor&) override { return nullptr; }

@@ -80,6 +80,9 @@ private:
     // Sets the swap interval and logs how the driver answered.
     void ApplyVSync(bool on);
     nEGLTexture* LoadDDS(const nString& path);
+    // "Texture:Filtering:Sample" within 1 to the most the context takes, else the reader's own
+    // default; each reader keeps its check, so a refusal is told once.
+    float ReadAnisotropy(nSettingCheck& check, int32_t defaultSamples) const;
 
     nString m_glRendererName;
     nString m_glVendorName;
@@ -87,4 +90,6 @@ private:
     nEGLRenderWindow* m_currentWindow = nullptr;
     bool m_videoStarted = false;
     float m_viewport[4] = {};
+    nSettingCheck m_textureAnisotropyCheck{"Texture:Filtering:Sample"};
+    nSettingCheck m_ddsAnisotropyCheck{"Texture:Filtering:Sample"};
 };

@@ -66,6 +66,6 @@ nEGLTexture* nEGLRenderer::LoadDDS(const nString& path)
         UploadLevel(file, level, bytes.GetData());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     texture->SetInternalFormat(file.internalFormat);
-    nEGLTexture::SetAnisotropy(static_cast<float>(m_registry.GetInt("Texture:Filtering:Sample", 4)));
+    nEGLTexture::SetAnisotropy(ReadAnisotropy(m_ddsAnisotropyCheck, 4));
     return texture;
 }

@@ -91,9 +91,25 @@ void nEGLTexture::Free()
     m_name = 0;
 }
 
-void nEGLTexture::SetAnisotropy(float samples)
+namespace
+{
+bool HasAnisotropicFiltering()
 {
     const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-    if (extensions != nullptr && strstr(extensions, "GL_EXT_texture_filter_anisotropic") != nullptr)
+    return extensions != nullptr && strstr(extensions, "GL_EXT_texture_filter_anisotropic") != nullptr;
+}
+} // namespace
+
+void nEGLTexture::SetAnisotropy(float samples)
+{
+    if (HasAnisotropicFiltering())
         glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, samples);
+}
+
+float nEGLTexture::GetMaxAnisotropy()
+{
+    GLfloat largest = 0.0f;
+    if (HasAnisotropicFiltering())
+        glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &largest);
+    return largest;
 }

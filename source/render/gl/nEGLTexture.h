@@ -22,6 +22,8 @@ public:
     bool GenerateName();
     // On the bound texture, where the context supports anisotropic filtering.
     static void SetAnisotropy(float samples);
+    // The most samples SetAnisotropy takes; 0 where the context has no anisotropic filtering.
+    static float GetMaxAnisotropy();
     uint32_t GetName() const { return m_name; }
     uint32_t GetInternalFormat() const { return m_internalFormat; }
     void SetInternalFormat(uint32_t format) { m_internalFormat = format; }

@@ -4,6 +4,7 @@
 #include "core/base/nList.h"
 #include "core/base/nSharedPtr.h"
 #include "core/math/nMatrix4.h"
+#include "core/nml/nSettingCheck.h"
 #include "render/gl/nGPUImmediateBuffers.h"
 #include "render/gl/nGPURenderPrimitive.h"
 #include "render/gl/nMaterialPassShader.h"
@@ -121,7 +122,7 @@ public:
     // Technique 0 reads "Technique" from the registry; force rebuilds the targets even when the
     // technique stays.
     void SetRenderTechnique(uint32_t technique, bool force);
-    // Scale 0 reads "PostProcess:FX:Scale"; a scale below 1 is taken as 1.
+    // Scale 0 (or below) reads "PostProcess:FX:Scale".
     void SetupFXTargets(int32_t scale);
     void CreateShadowMaps();
     void FreeShadowMaps();
@@ -260,7 +261,7 @@ public:
     const char* GetDictionaryText(const char* path) const;
     // The dictionary tags the settings choose: "ShadowMapping:PCF:Quality" (default 1) clamped
     // to 0..3 picks "PCF:4x4;" to "PCF:1x1;"; "ShadowMapping:PSSM:Split" (default 3) clamped to
-    // 2..4 picks "PSSM:<n>Split;".
+    // 2..4 picks "PSSM:<n>Split;". A clamp is told once, as long as the setting stays.
     const char* GetPCFTag() const;
     const char* GetPSSMTag() const;
     uint32_t GetPSSMSplitCount() const;
@@ -458,4 +459,18 @@ private:
     ShadowSplit m_shadowSplits[MaxShadowSplits];
     uint32_t m_shadowSplitCount = 0;
     nLightSource* m_shadowLight = nullptr;
+
+    // Settings the frame reads again and again, each held to what it can use.
+public:
+    static constexpr int32_t LargestFXScale = 16;
+    // "PostProcess:FX:Scale" (default 4) within 1..LargestFXScale.
+    int32_t ReadFXScale() const;
+    // "Antialiasing:Sample" (default 4): any finite number maps to a level.
+    float ReadAntialiasingSamples() const;
+
+private:
+    mutable nSettingCheck m_fxScaleCheck{"PostProcess:FX:Scale"};
+    mutable nSettingCheck m_antialiasingSampleCheck{"Antialiasing:Sample"};
+    mutable nSettingCheck m_pcfQualityCheck{"ShadowMapping:PCF:Quality"};
+    mutable nSettingCheck m_pssmSplitCheck{"ShadowMapping:PSSM:Split"};
 };

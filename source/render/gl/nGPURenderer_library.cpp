@@ -126,13 +126,13 @@ const char* nGPURenderer::GetDictionaryText(const char* path) const
 
 const char* nGPURenderer::GetPCFTag() const
 {
-    const int32_t quality = m_registry.GetInt("ShadowMapping:PCF:Quality", 1);
-    return PCFTags[std::clamp(quality, 0, 3)];
+    return PCFTags[m_pcfQualityCheck.Clamp(m_registry.GetInt("ShadowMapping:PCF:Quality", 1), 0, 3)];
 }
 
 uint32_t nGPURenderer::GetPSSMSplitCount() const
 {
-    return static_cast<uint32_t>(std::clamp(m_registry.GetInt("ShadowMapping:PSSM:Split", 3), 2, 4));
+    return static_cast<uint32_t>(
+        m_pssmSplitCheck.Clamp(m_registry.GetInt("ShadowMapping:PSSM:Split", 3), 2, 4));
 }
 
 const char* nGPURenderer::GetPSSMTag() const

@@ -63,6 +63,20 @@ void nGPURenderer::ApplyPendingChanges()
         m_engine->EndProgress();
 }
 
+int32_t nGPURenderer::ReadFXScale() const
+{
+    constexpr int32_t DefaultScale = 4;
+    return m_fxScaleCheck.Within(m_registry.GetInt("PostProcess:FX:Scale", DefaultScale), 1, LargestFXScale,
+                                 DefaultScale);
+}
+
+float nGPURenderer::ReadAntialiasingSamples() const
+{
+    constexpr float DefaultSamples = 4.0f;
+    return m_antialiasingSampleCheck.Finite(m_registry.GetFloat("Antialiasing:Sample", DefaultSamples),
+                                            DefaultSamples);
+}
+
 // The list changes while materials are replaced, so the walk goes over a copy; each material
 // keeps its place in its nMaterial until its replacement is made.
 void nGPURenderer::RecompileMaterials()

@@ -71,7 +71,7 @@ void nGPURenderer::SetRenderTechnique(uint32_t technique, bool force)
     m_technique = technique;
     const bool forward = technique == TechniqueForward;
     m_sampleLevel = forward && m_hardwareMultisample && m_registry.GetBool("Antialiasing:Enable", false)
-                        ? SampleLevel(m_registry.GetFloat("Antialiasing:Sample", 4.0f))
+                        ? SampleLevel(ReadAntialiasingSamples())
                         : 0;
     m_alphaToCoverage = m_sampleLevel != 0;
     const uint32_t width = m_outputWidth;
@@ -119,16 +119,10 @@ void nGPURenderer::SetRenderTechnique(uint32_t technique, bool force)
     m_frameFBO->Unbind();
 }
 
-// A scale of 0 or less would divide by zero: it is taken as 1.
 void nGPURenderer::SetupFXTargets(int32_t scale)
 {
-    if (scale == 0)
-        scale = m_registry.GetInt("PostProcess:FX:Scale", 4);
     if (scale < 1)
-    {
-        nLogHolder::Get() << "[*] PostProcess:FX:Scale " << scale << " taken as 1.\n";
-        scale = 1;
-    }
+        scale = ReadFXScale();
     const uint32_t divisor = static_cast<uint32_t>(scale);
     const uint32_t width = m_outputWidth / divisor ? m_outputWidth / divisor : 1;
     const uint32_t height = m_outputHeight / divisor ? m_outputHeight / divisor : 1;
