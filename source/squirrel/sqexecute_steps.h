@@ -171,7 +171,7 @@ static inline const SQObjectPtr& Literal(const SQCallInfo* ci, int32_t index) {
 
 // The metamethod of an instance on the left of an arithmetic or comparison operator, which
 // the interpreter then runs as a frame of its own; null when there is none (or when `+`
-// joins the instance's text with a string).
+// joins the instance's text with a string, or a comparison's right operand is no instance).
 static inline const SQObjectPtr* OperatorMetaMethod(uint8_t op, const SQObject& a, SQObjectType rightType) {
     if (a._type != OT_INSTANCE) return nullptr;
     SQMetaMethod mm;
@@ -188,7 +188,10 @@ static inline const SQObjectPtr* OperatorMetaMethod(uint8_t op, const SQObject& 
     case OP_LE:
     case OP_GT:
     case OP_GE:
-    case OP_CMP3: mm = MT_CMP; break;
+    case OP_CMP3:
+        if (rightType != OT_INSTANCE) return nullptr;
+        mm = MT_CMP;
+        break;
     default: return nullptr;
     }
     const SQObjectPtr& m = _instance(a)->MetaMethod(mm);

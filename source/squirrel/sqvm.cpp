@@ -549,21 +549,20 @@ bool SQVM::ObjCmp(const SQObject& a, const SQObject& b, SQInteger& result) {
         result = c < 0 ? -1 : (c > 0 ? 1 : 0);
         return true;
     }
-    if (a._type == OT_TABLE || a._type == OT_INSTANCE || a._type == OT_USERDATA) {
-        SQObjectPtr mm, r;
-        if (GetMetaMethod(a, MT_CMP, mm)) {
-            if (!CallMetaMethod(mm, a, 1, &b, r)) return false;
-            if (r._type != OT_INTEGER) return RaiseError("_cmp must return an integer");
-            result = _integer(r);
-            return true;
-        }
-    }
     // null orders below everything, so that arrays holding nulls can be sorted.
     if (a._type == OT_NULL || b._type == OT_NULL) {
         result = a._type == b._type ? 0 : (a._type == OT_NULL ? -1 : 1);
         return true;
     }
     if (a._type == b._type) {
+        // A _cmp compares its object with another of the same type only.
+        SQObjectPtr mm, r;
+        if ((a._type == OT_TABLE || a._type == OT_INSTANCE || a._type == OT_USERDATA) && GetMetaMethod(a, MT_CMP, mm)) {
+            if (!CallMetaMethod(mm, a, 1, &b, r)) return false;
+            if (r._type != OT_INTEGER) return RaiseError("_cmp must return an integer");
+            result = _integer(r);
+            return true;
+        }
         uintptr_t x = (uintptr_t)a._unVal.pUserPointer, y = (uintptr_t)b._unVal.pUserPointer;
         if (a._type == OT_BOOL) {
             x = (uintptr_t)_integer(a);
