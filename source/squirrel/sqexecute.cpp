@@ -709,10 +709,7 @@ bool SQVM::Execute(SQClosure* closure, SQInteger nargs, SQInteger stackbase, SQO
                     SQObjectPtr* operand = use == SQFrameResult::TextLeft ? sp - 2 : sp - 1;
                     base = ci->base;
                     ip = ci->ip;
-                    if (result._type != OT_STRING) {
-                        RaiseError("_tostring must return a string");
-                        goto exception;
-                    }
+                    TextFromToString(*operand, result);
                     *operand = std::move(result);
                     goto operator_slow;
                 } else {

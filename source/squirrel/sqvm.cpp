@@ -602,12 +602,16 @@ bool SQVM::ToString(const SQObject& o, SQObjectPtr& dest) {
         SQObjectPtr mm;
         if (GetMetaMethod(o, MT_TOSTRING, mm)) {
             if (!CallMetaMethod(mm, o, 0, nullptr, dest)) return false;
-            if (dest._type == OT_STRING) return true;
-            return RaiseError("_tostring must return a string");
+            TextFromToString(o, dest);
+            return true;
         }
     }
     dest = SQObjectPtr(sqPrintObject(_ss, o));
     return true;
+}
+
+void SQVM::TextFromToString(const SQObject& o, SQObjectPtr& answer) {
+    if (answer._type != OT_STRING) answer = SQObjectPtr(sqPrintObject(_ss, o));
 }
 
 bool SQVM::TypeOf(const SQObject& o, SQObjectPtr& dest) {

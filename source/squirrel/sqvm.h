@@ -171,6 +171,9 @@ struct SQVM : SQRefCounted {
     bool ObjCmp(const SQObject& a, const SQObject& b, SQInteger& result);
     bool IsEqual(const SQObject& a, const SQObject& b);
     bool ToString(const SQObject& o, SQObjectPtr& dest);
+    // What the _tostring of o answered becomes its text: a string as it is, anything else gives
+    // way to the default text.
+    void TextFromToString(const SQObject& o, SQObjectPtr& answer);
     bool TextOf(const SQObject& o, SQText& text);
     bool TypeOf(const SQObject& o, SQObjectPtr& dest);
     bool Clone(const SQObject& o, SQObjectPtr& dest);

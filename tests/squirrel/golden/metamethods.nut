@@ -167,7 +167,8 @@ try { local r = th <=> 2; } catch (e) caught.append(e);
 try { local r = th <=> th; } catch (e) caught.append(e);
 print(caught.reduce(@(a, b) a + ", " + b) + "\n");
 // A string joined with an instance takes its _tostring text, on either side and in fused forms;
-// a _tostring that answers no string, throws, or is a generator fails the join.
+// a _tostring that answers no string (a generator function answers a generator) gives way to
+// the default text, one that throws fails the join.
 local joined = "<" + w1 + ">" + (w2 + "|") + "";
 local text = "t:";
 text += w2;
@@ -175,10 +176,14 @@ print(joined + " " + text + " " + (w1 + "" == "W1") + "\n");
 class BadText { function _tostring() { return 7; } }
 class ThrowingText { function _tostring() { throw "no text"; } }
 class GeneratorText { function _tostring() { yield "g"; } }
-foreach (make in [BadText, ThrowingText, GeneratorText]) {
-    local value = make();
-    foreach (join in [@() "a" + value, @() value + "b"]) {
-        try { print(join() + "; "); } catch (e) print(e + "; ");
+function withoutAddress(text) {
+    local at = text.find("0x");
+    return at == null ? text : text.slice(0, at + 2) + "..." + text.slice(text.find(")", at));
+}
+local nullText = {}.setdelegate({ _tostring = @() null });
+foreach (value in [BadText(), ThrowingText(), GeneratorText(), nullText]) {
+    foreach (join in [@() "a" + value, @() value + "b", @() value.tostring()]) {
+        try { print(withoutAddress(join()) + "; "); } catch (e) print(e + "; ");
     }
 }
 print("\n");
