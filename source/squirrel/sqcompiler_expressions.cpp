@@ -472,7 +472,7 @@ SQExp SQCompiler::Factor() {
                     SQObjectPtr member = ExpectIdentifier();
                     SQObjectPtr value;
                     if (!_table(constant)->Get(member, value)) {
-                        Error(std::string("invalid enum member '") + _string(member)->_val + "'");
+                        Error(std::string("invalid constant [") + _string(name)->_val + "." + _string(member)->_val + "]");
                     }
                     EmitConstant(value);
                 } else {

@@ -52,7 +52,7 @@ void SQCompiler::BlockBody() {
     // An empty block still reports its line, so that every loop iteration makes a line event.
     if (_lineinfo && _lex._token == '}') _fs->Emit(OP_LINE, _lex._currentline);
     while (_lex._token != '}') {
-        if (_lex._token == TK_EOF) Error("expected '}'");
+        if (_lex._token == TK_EOF) Error("expression expected");
         Statement();
         if (_lex._prevtoken != '}' && _lex._prevtoken != ';') OptionalSemicolon();
     }
@@ -294,7 +294,7 @@ void SQCompiler::SwitchStatement() {
 void SQCompiler::CaseBody() {
     SQInteger scope = BeginScope();
     while (_lex._token != TK_CASE && _lex._token != TK_DEFAULT && _lex._token != '}') {
-        if (_lex._token == TK_EOF) Error("expected '}'");
+        if (_lex._token == TK_EOF) Error("expression expected");
         Statement();
         if (_lex._prevtoken != '}' && _lex._prevtoken != ';') OptionalSemicolon();
     }

@@ -698,7 +698,7 @@ bool SQVM::Execute(SQClosure* closure, SQInteger nargs, SQInteger stackbase, SQO
                         continue;
                     }
                     _top = sp - _stack;
-                    if (!Get(s[0], result, tmp, false)) goto exception;
+                    if (!NextiValue(s[0], result, tmp)) goto exception;
                     s[3] = std::move(tmp);
                     s[1] = result;
                     s[2] = std::move(result);
@@ -949,7 +949,7 @@ bool SQVM::Execute(SQClosure* closure, SQInteger nargs, SQInteger stackbase, SQO
                 // The generator runs as a frame of this loop, above the slot that holds it
                 // (which keeps it alive and receives what it yields or returns).
                 if (sp[-1]._type != OT_GENERATOR) {
-                    RaiseError("trying to resume a '%s', only generators can be resumed",
+                    RaiseError("trying to resume a '%s',only genenerator can be resumed",
                                sqRawTypeName(sp[-1]));
                     goto exception;
                 }

@@ -259,6 +259,12 @@ bool SQVM::Get(const SQObject& self, const SQObject& key, SQObjectPtr& dest, boo
     return RaiseIndexError(key);
 }
 
+bool SQVM::NextiValue(const SQObject& container, const SQObject& idx, SQObjectPtr& val) {
+    Lookup r = GetImpl(this, container, idx, val, false);
+    if (r == Lookup::NotFound) RaiseError("_nexti returned an invalid idx");
+    return r == Lookup::Found;
+}
+
 bool SQVM::InKey(const SQObject& obj, const SQObject& key, bool& found) {
     SQObjectPtr tmp;
     Lookup r = GetImpl(this, obj, key, tmp, true);
@@ -684,7 +690,7 @@ bool SQVM::Next(const SQObject& container, SQObjectPtr& iterator, SQObjectPtr& k
             SQObjectPtr idx;
             if (!CallMetaMethod(mm, container, 1, &iterator, idx)) return false;
             if (idx._type == OT_NULL) break;
-            if (!Get(container, idx, val, false)) return false;
+            if (!NextiValue(container, idx, val)) return false;
             key = idx;
             iterator = idx;
             return true;
