@@ -9,6 +9,6 @@ foreach (shape in [["return ", "(", "1", ")"], ["return ", "[(", "1", ")]"], ["r
                    ["", "{", "", "}"], ["local c;", "if (c) ", "c = 1;", ""], ["", "function f() {", "", "}"],
                    ["return ", "@() ", "1", ""], ["return ", "function(){return ", "1", ";}"],
                    ["local c;", "if (c) c = 1; else ", "c = 2;", ""]]) {
-    try { compilestring(shape[0] + repeated(shape[1], 100000) + shape[2] + repeated(shape[3], 100000)); }
-    catch (e) print(e + "\n");
+    local text = shape[0] + repeated(shape[1], 100000) + shape[2] + repeated(shape[3], 100000);
+    try { compilestring(text); } catch (e) print(e + "\n");
 }
