@@ -5,7 +5,8 @@
 #include "squirrel/sqtable.h"
 #include "squirrel/sqvm.h"
 
-// Other statements nest no deeper than their expressions, which count for themselves.
+// Statements that hold statements are a level of nesting each; the others nest no deeper than
+// their expressions, which count for themselves.
 bool SQCompiler::HoldsStatements(SQInteger tok) {
     switch (tok) {
     case '{':
