@@ -60,6 +60,9 @@ void SQClass::Traverse(SQCollector& gc) {
 bool SQClass::NewSlot(const SQObject& key, const SQObject& val, bool isStatic) {
     SQSharedState* ss = _sharedState;
     bool isMethod = val._type == OT_CLOSURE || val._type == OT_NATIVECLOSURE || isStatic;
+    // Instances hold a value for every field of their class (and of its bases) and share its
+    // defaults: once one exists, only methods and statics may still be added or replaced.
+    if (_locked && !isMethod) return false;
     if (val._type == OT_CLOSURE && _base) {
         SQClosure* c = _closure(val);
         if (!c->_base) {
@@ -71,9 +74,6 @@ bool SQClass::NewSlot(const SQObject& key, const SQObject& val, bool isStatic) {
     if (handle) {
         (sqIsField(*handle) ? _fields : _methods)[(size_t)sqMemberIndex(*handle)].val = val;
     } else {
-        // Instances hold a value for every field of their class (and of its bases): once one
-        // exists, only methods and statics may still be added.
-        if (_locked && !isMethod) return false;
         SQVector<SQClassMember>& list = isMethod ? _methods : _fields;
         list.push_back({SQObjectPtr(val), SQObjectPtr()});
         _members->NewSlot(key, SQObjectPtr((SQInteger)(((list.size() - 1) << 1) | (isMethod ? 1 : 0))));

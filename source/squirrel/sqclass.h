@@ -36,7 +36,8 @@ struct SQClass : SQRefCounted {
     ~SQClass() override;
     void Finalize() override;
     void Traverse(SQCollector& gc) override;
-    // Adds or replaces a member; fails (false) when a new field is added after instantiation.
+    // Adds or replaces a member; fails (false) after instantiation unless the value is a function
+    // or a static.
     bool NewSlot(const SQObject& key, const SQObject& val, bool isStatic);
     bool Get(const SQObject& key, SQObjectPtr& out);
     bool SetMemberAttributes(const SQObject& key, const SQObject& attrs);

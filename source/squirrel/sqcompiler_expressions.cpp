@@ -472,7 +472,7 @@ SQExp SQCompiler::Factor() {
                     SQObjectPtr member = ExpectIdentifier();
                     SQObjectPtr value;
                     if (!_table(constant)->Get(member, value)) {
-                        Error(std::string("invalid enum member '") + _string(member)->_val + "'");
+                        Error(std::string("invalid constant [") + _string(name)->_val + "." + _string(member)->_val + "]");
                     }
                     EmitConstant(value);
                 } else {
@@ -641,6 +641,7 @@ void SQCompiler::ClassExpression() {
 }
 
 void SQCompiler::FunctionBody(const SQObjectPtr& name, bool lambda, bool boundEnv) {
+    NestingGuard guard(this);
     SQInteger declarationLine = _lex._currentline;
     Expect('(');
     auto child = std::make_unique<SQFuncState>(_ss, _fs);
@@ -689,7 +690,7 @@ void SQCompiler::FunctionBody(const SQObjectPtr& name, bool lambda, bool boundEn
         _fs->Emit(OP_RETURN, 0, 1);
     } else {
         if (_lex._token != '{') Error("expected '{'");
-        Statement();
+        BodyStatement();
         _fs->Emit(OP_RETURN, 0, 0);
     }
     _fs = parent;

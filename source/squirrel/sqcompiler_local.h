@@ -52,17 +52,27 @@ private:
     SQInteger StringLiteral(const std::string& s);
     void EmitConstant(const SQObject& value);
 
-    // Bounds the compiler's own recursion on deeply nested source.
+    // Bounds the compiler's own recursion on deeply nested source. Each construct that holds
+    // others is one level: a statement holding statements (with the block that is its body), a
+    // function (with its body), an expression inside another. A level costs at most about 3 KB
+    // of stack in a sanitized debug build (a class or table literal inside another), so a script
+    // at the limit needs about 3 MB of the main thread's 8, also when a script deep in native
+    // calls compiles it.
     struct NestingGuard {
-        explicit NestingGuard(SQCompiler* c) : compiler(c) {
-            if (++compiler->_nesting > kMaxNesting) compiler->Error("script too deeply nested");
+        NestingGuard(SQCompiler* c, bool counts = true) : compiler(c), levels(counts ? 1 : 0) {
+            compiler->_nesting += levels;
+            if (compiler->_nesting > kMaxNesting) compiler->Error("script too deeply nested");
         }
-        ~NestingGuard() { --compiler->_nesting; }
+        ~NestingGuard() { compiler->_nesting -= levels; }
         SQCompiler* compiler;
+        int levels;
     };
-    static constexpr int kMaxNesting = 800;
+    static constexpr int kMaxNesting = 1000;
 
     void Statement();
+    static bool HoldsStatements(SQInteger tok);
+    // The body of a compound statement or a function: a block there belongs to their level.
+    void BodyStatement();
 
     // Statements up to the closing brace, in a scope of their own.
     void BlockBody();

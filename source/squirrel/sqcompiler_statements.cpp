@@ -5,8 +5,24 @@
 #include "squirrel/sqtable.h"
 #include "squirrel/sqvm.h"
 
+// Statements that hold statements are a level of nesting each; the others nest no deeper than
+// their expressions, which count for themselves.
+bool SQCompiler::HoldsStatements(SQInteger tok) {
+    switch (tok) {
+    case '{':
+    case TK_IF:
+    case TK_WHILE:
+    case TK_DO:
+    case TK_FOR:
+    case TK_FOREACH:
+    case TK_SWITCH:
+    case TK_TRY: return true;
+    default: return false;
+    }
+}
+
 void SQCompiler::Statement() {
-    NestingGuard guard(this);
+    NestingGuard guard(this, HoldsStatements(_lex._token));
     _fs->SetLine(_lex._currentline);
     if (_lineinfo && _lex._token != '{') _fs->Emit(OP_LINE, _lex._currentline);
     switch (_lex._token) {
@@ -47,12 +63,22 @@ void SQCompiler::Statement() {
     }
 }
 
+void SQCompiler::BodyStatement() {
+    if (_lex._token != '{') {
+        Statement();
+        return;
+    }
+    _fs->SetLine(_lex._currentline);
+    Lex();
+    BlockBody();
+}
+
 void SQCompiler::BlockBody() {
     SQInteger scope = BeginScope();
     // An empty block still reports its line, so that every loop iteration makes a line event.
     if (_lineinfo && _lex._token == '}') _fs->Emit(OP_LINE, _lex._currentline);
     while (_lex._token != '}') {
-        if (_lex._token == TK_EOF) Error("expected '}'");
+        if (_lex._token == TK_EOF) Error("expression expected");
         Statement();
         if (_lex._prevtoken != '}' && _lex._prevtoken != ';') OptionalSemicolon();
     }
@@ -68,29 +94,40 @@ void SQCompiler::EndScope(SQInteger scope) {
     _fs->Emit(OP_POP, n);
 }
 
+// An `else if` chain is parsed in this loop rather than by recursion: it nests no deeper than
+// one `if`, however many branches generated dispatch code gives it.
 void SQCompiler::IfStatement() {
-    Lex();
-    Expect('(');
-    CommaExpr();
-    Expect(')');
-    SQInteger jz = _fs->EmitJumpIfFalse();
-    ScopedStatement();
-    if (_lex._token == TK_ELSE) {
-        SQInteger jmp = _fs->EmitJump(OP_JMP);
+    std::vector<SQInteger> exits;
+    for (;;) {
+        Lex();
+        Expect('(');
+        CommaExpr();
+        Expect(')');
+        SQInteger jz = _fs->EmitJumpIfFalse();
+        ScopedStatement();
+        if (_lex._token != TK_ELSE) {
+            _fs->SetJump(jz, _fs->PC());
+            break;
+        }
+        exits.push_back(_fs->EmitJump(OP_JMP));
         _fs->SetJump(jz, _fs->PC());
         _fs->MarkTarget();
         Lex();
-        ScopedStatement();
-        _fs->SetJump(jmp, _fs->PC());
-    } else {
-        _fs->SetJump(jz, _fs->PC());
+        if (_lex._token != TK_IF) {
+            ScopedStatement();
+            break;
+        }
+        // The `if` after `else` is a statement of its own, with its line.
+        _fs->SetLine(_lex._currentline);
+        if (_lineinfo) _fs->Emit(OP_LINE, _lex._currentline);
     }
+    for (SQInteger jmp : exits) _fs->SetJump(jmp, _fs->PC());
     _fs->MarkTarget();
 }
 
 void SQCompiler::ScopedStatement() {
     SQInteger scope = BeginScope();
-    Statement();
+    BodyStatement();
     if (_lex._prevtoken != '}' && _lex._prevtoken != ';') OptionalSemicolon();
     EndScope(scope);
 }
@@ -294,7 +331,7 @@ void SQCompiler::SwitchStatement() {
 void SQCompiler::CaseBody() {
     SQInteger scope = BeginScope();
     while (_lex._token != TK_CASE && _lex._token != TK_DEFAULT && _lex._token != '}') {
-        if (_lex._token == TK_EOF) Error("expected '}'");
+        if (_lex._token == TK_EOF) Error("expression expected");
         Statement();
         if (_lex._prevtoken != '}' && _lex._prevtoken != ';') OptionalSemicolon();
     }

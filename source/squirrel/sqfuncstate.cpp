@@ -272,22 +272,40 @@ SQInteger SQFuncState::FindLocal(const SQString* name) const {
     return -1;
 }
 
-SQInteger SQFuncState::FindOuter(const SQString* name) {
-    auto& outers = _proto->_outers;
+SQInteger SQFuncState::OuterIndex(const SQString* name) const {
+    const auto& outers = _proto->_outers;
     for (size_t i = 0; i < outers.size(); ++i) {
         if (_string(outers[i].name) == name) return (SQInteger)i;
     }
-    if (!_parent) return -1;
-    SQInteger slot = _parent->FindLocal(name);
-    if (slot >= 0) {
-        _parent->_locals[(size_t)slot].captured = true;
-        outers.push_back({true, slot, SQObjectPtr((SQString*)name)});
-        return (SQInteger)outers.size() - 1;
+    return -1;
+}
+
+// Walks out to the function that has the name (as a local of its parent, or as an outer already),
+// then back in, giving each function on the way an outer that refers to the one outside it. A
+// loop, not recursion: functions nest as deep as the compiler allows.
+SQInteger SQFuncState::FindOuter(const SQString* name) {
+    SQInteger idx = OuterIndex(name);
+    if (idx >= 0) return idx;
+    std::vector<SQFuncState*> inner;
+    bool fromParentLocal = false;
+    for (SQFuncState* s = this; idx < 0; s = s->_parent) {
+        if (!s->_parent) return -1;
+        inner.push_back(s);
+        idx = s->_parent->FindLocal(name);
+        if (idx >= 0) {
+            s->_parent->_locals[(size_t)idx].captured = true;
+            fromParentLocal = true;
+        } else {
+            idx = s->_parent->OuterIndex(name);
+        }
     }
-    SQInteger idx = _parent->FindOuter(name);
-    if (idx < 0) return -1;
-    outers.push_back({false, idx, SQObjectPtr((SQString*)name)});
-    return (SQInteger)outers.size() - 1;
+    for (size_t k = inner.size(); k-- > 0;) {
+        auto& outers = inner[k]->_proto->_outers;
+        outers.push_back({fromParentLocal, idx, SQObjectPtr((SQString*)name)});
+        idx = (SQInteger)outers.size() - 1;
+        fromParentLocal = false;
+    }
+    return idx;
 }
 
 bool SQFuncState::AnyCapturedFrom(SQInteger localIndex) const {

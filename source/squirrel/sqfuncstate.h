@@ -45,7 +45,10 @@ public:
     SQInteger PushLocal(const SQObject& name);
     void PopLocals(SQInteger count);
     SQInteger FindLocal(const SQString* name) const;
+    // The outer of this function that holds the name, made (with those of the functions between)
+    // when an enclosing function has it; -1 when none has.
     SQInteger FindOuter(const SQString* name);
+    SQInteger OuterIndex(const SQString* name) const;
     SQInteger Stack() const { return _stack; }
     void SetStack(SQInteger depth) { _stack = depth; }
     SQInteger LocalCount() const { return (SQInteger)_locals.size(); }

@@ -134,6 +134,7 @@ SQInteger Attach(HSQUIRRELVM v, SQInteger size) {
 SQInteger BlobConstructor(HSQUIRRELVM v) {
     SQInteger size = 0;
     if (sq_gettop(v) > 1) sq_getinteger(v, 2, &size);
+    if (size < 0) return sq_throwerror(v, "cannot create blob with negative size");
     return Attach(v, size);
 }
 

@@ -20,7 +20,7 @@ SQStream* sqstdGetStream(HSQUIRRELVM v, SQInteger idx) {
     }
     SQStream* stream = static_cast<SQStream*>(p);
     if (!stream->IsValid()) {
-        sq_throwerror(v, "the stream is closed");
+        sq_throwerror(v, "the stream is invalid");
         return nullptr;
     }
     return stream;

@@ -9,9 +9,10 @@
 
 namespace {
 
-// Wider fields or longer precisions than this are refused: they are never intended and
-// would make a single conversion allocate without limit.
-constexpr int kMaxFieldSize = 1000;
+// Widths and precisions have at most two digits: longer ones are refused, so that a single
+// conversion never allocates without limit.
+constexpr int kMaxFieldDigits = 2;
+constexpr int kMaxFieldSize = 99;
 
 struct Conversion {
     char flags[8] = {};
@@ -22,9 +23,9 @@ struct Conversion {
 
 bool ParseNumber(const SQChar*& p, int& value) {
     value = 0;
-    while (*p >= '0' && *p <= '9') {
+    for (int digits = 1; *p >= '0' && *p <= '9'; ++digits) {
+        if (digits > kMaxFieldDigits) return false;
         value = value * 10 + (*p++ - '0');
-        if (value > kMaxFieldSize) return false;
     }
     return true;
 }
@@ -37,11 +38,11 @@ const SQChar* ParseConversion(const SQChar*& p, Conversion& conv) {
         ++p;
     }
     if (*p == '*') return "the '*' width is not supported";
-    if (*p >= '0' && *p <= '9' && !ParseNumber(p, conv.width)) return "format width too large";
+    if (*p >= '0' && *p <= '9' && !ParseNumber(p, conv.width)) return "width format too long";
     if (*p == '.') {
         ++p;
         if (*p == '*') return "the '*' precision is not supported";
-        if (!ParseNumber(p, conv.precision)) return "format precision too large";
+        if (!ParseNumber(p, conv.precision)) return "precision format too long";
     }
     conv.type = *p;
     if (!conv.type || !strchr("diouxXceEfgGs", conv.type)) return "invalid format";
@@ -50,7 +51,7 @@ const SQChar* ParseConversion(const SQChar*& p, Conversion& conv) {
 }
 
 // The C format of one conversion, written into a fixed buffer: flags, width and precision are
-// bounded (kMaxFieldSize), so '%', 7 flags, 4 + 5 digits or dot, the type and the end fit.
+// bounded (kMaxFieldDigits), so '%', 7 flags, 2 + 3 digits or dot, the type and the end fit.
 struct CFormat {
     char text[32];
 };

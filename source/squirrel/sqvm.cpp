@@ -259,6 +259,12 @@ bool SQVM::Get(const SQObject& self, const SQObject& key, SQObjectPtr& dest, boo
     return RaiseIndexError(key);
 }
 
+bool SQVM::NextiValue(const SQObject& container, const SQObject& idx, SQObjectPtr& val) {
+    Lookup r = GetImpl(this, container, idx, val, false);
+    if (r == Lookup::NotFound) RaiseError("_nexti returned an invalid idx");
+    return r == Lookup::Found;
+}
+
 bool SQVM::InKey(const SQObject& obj, const SQObject& key, bool& found) {
     SQObjectPtr tmp;
     Lookup r = GetImpl(this, obj, key, tmp, true);
@@ -549,21 +555,20 @@ bool SQVM::ObjCmp(const SQObject& a, const SQObject& b, SQInteger& result) {
         result = c < 0 ? -1 : (c > 0 ? 1 : 0);
         return true;
     }
-    if (a._type == OT_TABLE || a._type == OT_INSTANCE || a._type == OT_USERDATA) {
-        SQObjectPtr mm, r;
-        if (GetMetaMethod(a, MT_CMP, mm)) {
-            if (!CallMetaMethod(mm, a, 1, &b, r)) return false;
-            if (r._type != OT_INTEGER) return RaiseError("_cmp must return an integer");
-            result = _integer(r);
-            return true;
-        }
-    }
     // null orders below everything, so that arrays holding nulls can be sorted.
     if (a._type == OT_NULL || b._type == OT_NULL) {
         result = a._type == b._type ? 0 : (a._type == OT_NULL ? -1 : 1);
         return true;
     }
     if (a._type == b._type) {
+        // A _cmp compares its object with another of the same type only.
+        SQObjectPtr mm, r;
+        if ((a._type == OT_TABLE || a._type == OT_INSTANCE || a._type == OT_USERDATA) && GetMetaMethod(a, MT_CMP, mm)) {
+            if (!CallMetaMethod(mm, a, 1, &b, r)) return false;
+            if (r._type != OT_INTEGER) return RaiseError("_cmp must return an integer");
+            result = _integer(r);
+            return true;
+        }
         uintptr_t x = (uintptr_t)a._unVal.pUserPointer, y = (uintptr_t)b._unVal.pUserPointer;
         if (a._type == OT_BOOL) {
             x = (uintptr_t)_integer(a);
@@ -603,12 +608,16 @@ bool SQVM::ToString(const SQObject& o, SQObjectPtr& dest) {
         SQObjectPtr mm;
         if (GetMetaMethod(o, MT_TOSTRING, mm)) {
             if (!CallMetaMethod(mm, o, 0, nullptr, dest)) return false;
-            if (dest._type == OT_STRING) return true;
-            return RaiseError("_tostring must return a string");
+            TextFromToString(o, dest);
+            return true;
         }
     }
     dest = SQObjectPtr(sqPrintObject(_ss, o));
     return true;
+}
+
+void SQVM::TextFromToString(const SQObject& o, SQObjectPtr& answer) {
+    if (answer._type != OT_STRING) answer = SQObjectPtr(sqPrintObject(_ss, o));
 }
 
 bool SQVM::TypeOf(const SQObject& o, SQObjectPtr& dest) {
@@ -681,7 +690,7 @@ bool SQVM::Next(const SQObject& container, SQObjectPtr& iterator, SQObjectPtr& k
             SQObjectPtr idx;
             if (!CallMetaMethod(mm, container, 1, &iterator, idx)) return false;
             if (idx._type == OT_NULL) break;
-            if (!Get(container, idx, val, false)) return false;
+            if (!NextiValue(container, idx, val)) return false;
             key = idx;
             iterator = idx;
             return true;

@@ -171,10 +171,15 @@ struct SQVM : SQRefCounted {
     bool ObjCmp(const SQObject& a, const SQObject& b, SQInteger& result);
     bool IsEqual(const SQObject& a, const SQObject& b);
     bool ToString(const SQObject& o, SQObjectPtr& dest);
+    // What the _tostring of o answered becomes its text: a string as it is, anything else gives
+    // way to the default text.
+    void TextFromToString(const SQObject& o, SQObjectPtr& answer);
     bool TextOf(const SQObject& o, SQText& text);
     bool TypeOf(const SQObject& o, SQObjectPtr& dest);
     bool Clone(const SQObject& o, SQObjectPtr& dest);
     bool InKey(const SQObject& obj, const SQObject& key, bool& found);
+    // The value at the index a _nexti answered: one the container lacks is the _nexti's error.
+    bool NextiValue(const SQObject& container, const SQObject& idx, SQObjectPtr& val);
     // Iteration step shared by foreach and sq_next: -1 at the end.
     bool Next(const SQObject& container, SQObjectPtr& iterator, SQObjectPtr& key, SQObjectPtr& val, bool& done);
     bool CreateClassInstance(SQClass* c, SQInteger nargs, SQInteger stackbase, SQObjectPtr& ret);

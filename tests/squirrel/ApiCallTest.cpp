@@ -262,11 +262,12 @@ TEST_F(ApiCallTest, DeepRecursionIsAScriptError) {
 TEST_F(ApiCallTest, LongChainsAndDeepNestingDoNotExhaustTheNativeStack) {
     ASSERT_TRUE(Run("local l = null; for (local i = 0; i < 200000; i++) l = { next = l }; l = null;"
                     "local a = null; for (local i = 0; i < 200000; i++) a = [a]; a = null;"));
-    std::string nested = "return " + std::string(1000, '(') + "1" + std::string(1000, ')') + ";";
+    std::string nested = "return " + std::string(100000, '(') + "1" + std::string(100000, ')') + ";";
     EXPECT_TRUE(SQ_FAILED(sq_compilebuffer(v, nested.data(), (SQInteger)nested.size(), "nested", SQTrue)));
     EXPECT_EQ(compileError.desc, "script too deeply nested");
-    std::string blocks = std::string(1000, '{') + std::string(1000, '}');
+    std::string blocks = std::string(100000, '{') + std::string(100000, '}');
     EXPECT_TRUE(SQ_FAILED(sq_compilebuffer(v, blocks.data(), (SQInteger)blocks.size(), "blocks", SQTrue)));
+    EXPECT_EQ(compileError.desc, "script too deeply nested");
 }
 
 TEST_F(ApiCallTest, StackInfosAndCallee) {

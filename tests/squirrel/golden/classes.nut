@@ -56,8 +56,8 @@ class Fresh {}
 Fresh.added <- 5;
 print(Fresh().added + "\n");
 // `=` never changes a class (fields, methods and statics alike, before or after instantiation);
-// `<-` adds or replaces methods and statics also after instantiation; instances keep their own
-// writable fields.
+// after instantiation `<-` and rawset add or replace methods only: any other value, onto a field,
+// a static or a method, raises and changes nothing. Instances keep their own writable fields.
 class Slots { field = 1; static shared = 2; function method() { return "method"; } }
 foreach (write in [@() Slots.field = 5, @() Slots["method"] = print, @() Slots.shared = 3, @() Slots.added = 4]) {
     try { write(); print("no error; "); } catch (e) print(e + "; ");
@@ -66,11 +66,15 @@ local slotsInstance = Slots();
 print(Slots.field + " " + Slots.shared + " " + Slots.method() + " " + slotsInstance.method() + "\n");
 Slots.method <- @() "replaced";
 Slots.later <- @() "later";
-Slots.shared <- 7;
+Slots.rawset("viaRawset", @() "rawset");
+foreach (write in [@() Slots.shared <- 7, @() Slots.field <- 5, @() Slots.method <- 3, @() Slots.rawset("field", 6),
+                   @() Slots.rawset("shared", 6), @() Slots.rawset("fresh", 6)]) {
+    try { write(); print("no error; "); } catch (e) print(e + "; ");
+}
 slotsInstance.field = 9;
 try { Slots.shared = 8; } catch (e) print(e + " ");
-print(slotsInstance.method() + " " + slotsInstance.later() + " " + Slots.shared + " " + slotsInstance.field + " "
-      + Slots().field + "\n");
+print(slotsInstance.method() + " " + slotsInstance.later() + " " + slotsInstance.viaRawset() + " " + Slots.shared + " "
+      + slotsInstance.field + " " + Slots().field + " " + ("fresh" in Slots) + "\n");
 
 // Instances: missing members, setting fields, rawget/rawset/rawin, clone.
 try { a.missing = 1; } catch (e) { print(e + "\n"); }

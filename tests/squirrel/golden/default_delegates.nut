@@ -59,9 +59,10 @@ print(info.name + " " + info.parameters[1] + info.parameters[2] + info.parameter
 
 // Classes and instances.
 class Box { v = 1; function get() { return v; } }
+Box.rawset("v", 2);
 local box = Box();
 print(Box.rawin("v") + " " + Box.rawget("v") + " " + box.rawget("v") + " " + (box.getclass() == Box) + "\n");
-Box.rawset("v", 2);
+try { Box.rawset("v", 3); } catch (e) print(e + "\n");
 local raw = Box.instance();
 print(raw.v + " " + box.rawin("get") + "\n");
 Box.newmember("late", function() { return "late"; });

@@ -40,6 +40,11 @@ local cases = [
     @() compilestring("return 'ab';"),
     @() compilestring("class {}"),
     @() compilestring("return 019;"),
+    @() resume 5,
+    @() [] instanceof {},
+    @() compilestring("{ local x = 1;"),
+    @() compilestring("function f() { if (x) {"),
+    @() compilestring("switch (1) { case 1:"),
 ];
 foreach (i, f in cases) {
     try {

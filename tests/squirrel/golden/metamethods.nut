@@ -115,9 +115,10 @@ class W {
     constructor(x) { v = x; }
     function _add(o) { return W(v + (typeof o == "instance" ? o.v : o)); }
     function _sub(o) { return W(v - (typeof o == "instance" ? o.v : o)); }
-    function _cmp(o) { return v <=> (typeof o == "instance" ? o.v : o); }
+    function _cmp(o) { ++::cmpCalls; return v <=> o.v; }
     function _tostring() { return "W" + v; }
 }
+::cmpCalls <- 0;
 local w1 = W(1), w2 = W(2.5), seen = [];
 local acc = W(0);
 acc += w1;
@@ -126,17 +127,34 @@ acc = acc - w2;
 local fromStack = [w2][0] + [w1][0];
 seen.append(acc.v + " " + fromStack.v + " " + (w1 + 0.5).v + " " + (w1 - w1).v);
 if (w1 < w2) seen.append("lt");
-if (w1 > 0) seen.append("gt0");
-if ([w2][0] >= 2) seen.append("ge2");
+if (w2 > w1) seen.append("gt");
+if ([w2][0] >= w1) seen.append("ge");
 if (!(w2 <= w1)) seen.append("not le");
 if (w1 == w1) seen.append("eq");
-seen.append((w1 < w2) + " " + (w2 <=> w1) + " " + (w1 <= 1) + " " + ([w1][0] > w2));
-for (local n = W(0); n < 3; n = n + 1) seen.append("n" + n.v);
+seen.append((w1 < w2) + " " + (w2 <=> w1) + " " + (w1 <= w1) + " " + ([w1][0] > w2));
+local limit = W(3);
+for (local n = W(0); n < limit; n = n + 1) seen.append("n" + n.v);
 print(seen.reduce(@(a, b) a + ", " + b) + "\n");
-// A _cmp must answer an integer, wherever the comparison stands.
+// _cmp runs only between two instances; an instance and a number do not compare, in any of
+// those forms, and null orders below an instance without running it.
+::cmpCalls = 0;
+local three = 3;
+foreach (test in [@() w1 > 0, @() [w2][0] >= 2, @() w1 <= 1, @() w1 <=> 2, @() 2 < w1, @() w1 < three,
+                  function() { if (w1 > 0) return 1; return 0; }, function() { if (three > w1) return 1; return 0; },
+                  function() { for (local n = W(0); n < 3; n = n + 1); }, function() { for (local n = W(0); n < 3; n++); },
+                  @() w1 < "a", @() w1 < {}]) {
+    try { test(); print("no error; "); } catch (e) print(e + "; ");
+}
+print("\n" + (w1 > null) + " " + (null < w1) + " " + (w1 <=> null) + " " + (null >= w1) + " " + ::cmpCalls + "\n");
+class Value { v = 0; constructor(x) { v = x; } function _cmp(o) { return v <=> o.v; } }
+local values = [Value(2), null, Value(1)];
+values.sort();
+print(values.map(@(x) x == null ? "null" : x.v).reduce(@(a, b) a + " " + b) + "\n");
+// A _cmp must answer an integer, wherever the comparison stands; a number is no operand for it.
 class BadCmp { function _cmp(o) { return "no"; } }
 local bc = BadCmp();
-foreach (test in [@() bc < 1, @() bc <=> bc, function() { if (bc > bc) return 1; return 0; }, @() [bc][0] < 2]) {
+foreach (test in [@() bc < 1, @() bc <=> bc, function() { if (bc > bc) return 1; return 0; }, @() [bc][0] < 2,
+                  @() [bc][0] < bc]) {
     try { test(); print("no error; "); } catch (e) print(e + "; ");
 }
 print("\n");
@@ -146,9 +164,11 @@ local th = Throws(), caught = [];
 try { local r = th - 1; } catch (e) caught.append(e);
 try { if (th < th) caught.append("no"); } catch (e) caught.append(e);
 try { local r = th <=> 2; } catch (e) caught.append(e);
+try { local r = th <=> th; } catch (e) caught.append(e);
 print(caught.reduce(@(a, b) a + ", " + b) + "\n");
 // A string joined with an instance takes its _tostring text, on either side and in fused forms;
-// a _tostring that answers no string, throws, or is a generator fails the join.
+// a _tostring that answers no string (a generator function answers a generator) gives way to
+// the default text, one that throws fails the join.
 local joined = "<" + w1 + ">" + (w2 + "|") + "";
 local text = "t:";
 text += w2;
@@ -156,13 +176,18 @@ print(joined + " " + text + " " + (w1 + "" == "W1") + "\n");
 class BadText { function _tostring() { return 7; } }
 class ThrowingText { function _tostring() { throw "no text"; } }
 class GeneratorText { function _tostring() { yield "g"; } }
-foreach (make in [BadText, ThrowingText, GeneratorText]) {
-    local value = make();
-    foreach (join in [@() "a" + value, @() value + "b"]) {
-        try { print(join() + "; "); } catch (e) print(e + "; ");
+function withoutAddress(text) {
+    local at = text.find("0x");
+    return at == null ? text : text.slice(0, at + 2) + "..." + text.slice(text.find(")", at));
+}
+local nullText = {}.setdelegate({ _tostring = @() null });
+foreach (value in [BadText(), ThrowingText(), GeneratorText(), nullText]) {
+    foreach (join in [@() "a" + value, @() value + "b", @() value.tostring()]) {
+        try { print(withoutAddress(join()) + "; "); } catch (e) print(e + "; ");
     }
 }
 print("\n");
 // A _cmp that is a generator function answers a generator, which is no integer.
 class GenCmp { function _cmp(o) { yield 1; } }
 try { if (GenCmp() < 1) print("no error"); } catch (e) print(e + "\n");
+try { if (GenCmp() < GenCmp()) print("no error"); } catch (e) print(e + "\n");

@@ -50,7 +50,7 @@ print(typeof fn + " " + fn() + "\n");
 writeText("std_io_bad.tmp", "local = ;");
 writeText("std_io_bytecode.tmp", "\xFA\xFA\n");
 foreach (call in [@() loadfile("std_io_bad.tmp"), @() dofile("std_io_bad.tmp"), @() dofile("std_io_missing.nut"),
-                  @() loadfile("std_io_bytecode.tmp"), @() writeclosuretofile("std_io_out.tmp", fn)]) {
+                  @() loadfile("std_io_bytecode.tmp"), @() loadfile("."), @() writeclosuretofile("std_io_out.tmp", fn)]) {
     try { call(); } catch (e) print(e + "\n");
 }
 writeText("std_io_throws.tmp", "throw \"from the file\";");

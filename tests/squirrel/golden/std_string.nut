@@ -4,11 +4,11 @@ print(format("[%5d|%-5d|%05d|%+d|% d|%x|%X|%o|%u|%#x|%i|%c%c]", 42, 42, 42, 42, 
 print(format("[%.3f|%10.2e|%g|%G|%E|%f|%d]", 3.14159, 12345.678, 0.0001, 1e20, 1.5, 7, 3.99) + "\n");
 print(format("[%s|%10s|%-10s|%.2s|%%|%s]", "abc", "right", "left", "truncate", "") + "\n");
 print(format("%d", -2147483647 - 1) + " " + format("no conversions") + " " + format("%s|", "a\x00b").len() + "\n");
-print(format("%1000d", 1).len() + " " + format("%.1000f", 1.0).len() + "\n");
+print(format("%99d", 1).len() + " " + format("%.99f", 1.0).len() + " " + format("%-099.99s|", "x").len() + "\n");
 printf("%s=%d\n", "printf", 5);
 
 // Too few arguments, wrong types, '*', unknown conversions and huge fields are script errors.
-foreach (f in ["%d %d", "%*d", "%.*f", "%q", "%", "%ld", "%1001d", "%.1001f", "%99999999999s"]) {
+foreach (f in ["%d %d", "%*d", "%.*f", "%q", "%", "%ld", "%100d", "%.100f", "%.200f", "%0100s", "%99999999999s"]) {
     try { print(format(f, 1) + "\n"); } catch (e) print(f + " -> " + e + "\n");
 }
 foreach (args in [["%d", "x"], ["%f", null], ["%s", 12]]) {

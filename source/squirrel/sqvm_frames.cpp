@@ -1,0 +1,109 @@
+#include "squirrel/sqvm.h"
+
+#include "squirrel/sqarray.h"
+#include "squirrel/sqfunction.h"
+
+// Frames of the script loop: entering one, and moving a generator's frame out of the stack and back.
+
+// Binds the arguments at base (`this` first) to the parameters: missing trailing ones take
+// their defaults, extra ones go to `vargv` when the function takes varargs.
+bool SQVM::EnterFrame(SQClosure* closure, SQObjectPtr* base, SQInteger nargs, SQObjectPtr*& sp) {
+    SQFunctionProto* f = closure->_function;
+    SQInteger nparams = f->NumParams();
+    SQInteger needed = (base - _stack) + f->_stacksize + kNativeStackRoom + 1;
+    if ((needed > _stacksize && !GrowStack(needed)) || _calls.size() >= (size_t)kMaxCallDepth) {
+        return RaiseError("stack overflow");
+    }
+    if (nargs < nparams) {
+        SQInteger firstDefault = nparams - f->_ndefaults;
+        if (nargs < firstDefault) return RaiseError("wrong number of parameters");
+        for (SQInteger i = nargs; i < nparams; ++i) base[i] = closure->_defaultparams[(size_t)(i - firstDefault)];
+    }
+    if (f->_varparams) {
+        SQInteger extra = nargs > nparams ? nargs - nparams : 0;
+        SQArray* vargv = SQArray::Create(_ss, extra);
+        for (SQInteger i = 0; i < extra; ++i) vargv->_values[(size_t)i] = std::move(base[nparams + i]);
+        base[nparams] = SQObjectPtr(vargv);
+        sp = base + nparams + 1;
+    } else {
+        if (nargs > nparams) return RaiseError("wrong number of parameters");
+        sp = base + nparams;
+    }
+    // A bound environment that has died leaves `this` null.
+    if (closure->_env) base[0] = closure->_env->_obj;
+    return true;
+}
+
+// Moves the running generator's frame (slots base to sp, its traps and the outers on its slots)
+// into the generator, which resumes at ip.
+void SQVM::SaveGenerator(SQGenerator* g, SQObjectPtr* base, SQObjectPtr* sp, const SQInstruction* ip) {
+    size_t depth = _calls.size() - 1;
+    const SQInstruction* code = _closure(g->_closure)->_function->_code.data();
+    size_t firstTrap = _traps.size();
+    while (firstTrap > 0 && _traps[firstTrap - 1].depth == depth) --firstTrap;
+    for (size_t t = firstTrap; t < _traps.size(); ++t) {
+        g->_traps.push_back({(SQInteger)(_traps[t].sp - base), (SQInteger)(_traps[t].ip - code)});
+    }
+    _traps.resize(firstTrap);
+    for (SQObjectPtr* p = base; p < sp; ++p) g->_stack.push_back(std::move(*p));
+    // Outers on the frame's slots follow them into the generator.
+    while (_openouters && _openouters->_valptr >= base) {
+        SQOuter* o = _openouters;
+        _openouters = o->_nextOpen;
+        o->_nextOpen = nullptr;
+        o->_stackindex = o->_valptr - base;
+        o->_valptr = &g->_stack[(size_t)o->_stackindex];
+        g->_outers.push_back(o);
+    }
+    g->_pc = ip - code;
+    g->_state = SQGeneratorState::Suspended;
+}
+
+// Checks that a generator can resume and makes room for its frame at base; false after an error.
+bool SQVM::CanResume(SQGenerator* g, SQObjectPtr* base) {
+    if (g->_state == SQGeneratorState::Running) return RaiseError("resuming active generator");
+    if (g->_state == SQGeneratorState::Dead) return RaiseError("resuming dead generator");
+    SQInteger needed = (base - _stack) + (SQInteger)g->_stack.size() +
+                       _closure(g->_closure)->_function->_stacksize + kNativeStackRoom + 1;
+    if ((needed > _stacksize && !GrowStack(needed)) || _calls.size() >= (size_t)kMaxCallDepth) {
+        return RaiseError("stack overflow");
+    }
+    return true;
+}
+
+// Puts a suspended generator's frame back on the stack at base, for the frame about to be
+// pushed; answers the frame's stack top.
+SQObjectPtr* SQVM::RestoreGenerator(SQGenerator* g, SQObjectPtr* base) {
+    SQObjectPtr* sp = base;
+    for (SQObjectPtr& v : g->_stack) *sp++ = std::move(v);
+    for (SQOuter* o : g->_outers) {
+        o->_valptr = base + o->_stackindex;
+        SQOuter** link = &_openouters;
+        while (*link && (*link)->_valptr > o->_valptr) link = &(*link)->_nextOpen;
+        o->_nextOpen = *link;
+        *link = o;
+    }
+    g->_outers.clear();
+    g->_stack.clear();
+    const SQInstruction* code = _closure(g->_closure)->_function->_code.data();
+    for (const SQSavedTrap& t : g->_traps) _traps.push_back({_calls.size(), base + t.sp, code + t.pc});
+    g->_traps.clear();
+    g->_state = SQGeneratorState::Running;
+    return sp;
+}
+
+// Called before the frames' slots are cleared: a generator may live only in the slot below
+// its frame.
+void SQVM::DropFrames(size_t depth) {
+    for (size_t d = _calls.size(); d > depth; --d) {
+        if (_calls[d - 1].generator) _calls[d - 1].generator->_state = SQGeneratorState::Dead;
+    }
+    _calls.resize(depth);
+}
+
+SQObjectPtr SQVM::MakeGenerator(SQClosure* closure, SQObjectPtr* base, SQObjectPtr* sp) {
+    SQGenerator* g = SQGenerator::Create(_ss, closure);
+    SQObjectPtr result(g);
+    for (SQObjectPtr* p = base; p < sp; ++p) g->_stack.push_back(std::move(*p));
+    return result;
+}
