@@ -38,6 +38,9 @@ public:
     // Where the instance was read: the file, and the instance whose template that file is (null
     // for a scene's own items).
     void SetEnclosure(const nInstance* outer, const nString& sourceFile);
+    // The file whose load began the chain of instances this one sits in: the template of an
+    // instance that no file placed.
+    const nString& GetChainFile() const { return m_chainFile.IsEmpty() ? m_template : m_chainFile; }
 
 private:
     // True after the refusal line when the template is one this instance already sits in.
@@ -51,5 +54,6 @@ private:
     // The templates this instance sits in, outermost first, compared as the file system does.
     nList<nString> m_enclosingTemplates;
     nString m_sourceFile;
+    nString m_chainFile;
     bool m_cycleRefused = false;
 };
