@@ -129,16 +129,19 @@ TEST(BudgetRefusalRun, BigWindowsInEightFilesStayWithinTheBudget)
     files.insert(files.end(), project.begin(), project.end());
     const KestrunRun run = RunKestrunWithFiles(files, Arguments({"game.ngp", "-P"}), 300.0);
     ExpectAnOrderlyEnd(run);
-    // Seven caches of 256 MB fit beside what start-up holds; each of the other 25 windows is
-    // named once.
-    EXPECT_EQ(CountOccurrences(run.output, "' would pass the run's 2 GiB memory budget: the window draws nothing.\n"),
-              25u);
-    EXPECT_GE(uint64_t(BudgetPeak(run.output)), uint64_t(7) * (uint64_t(256) << 20));
+    // Eight caches of 256 MB fill the budget (seven when start-up holds anything beside them);
+    // each other window is named once.
+    const size_t refused =
+        CountOccurrences(run.output, "' would pass the run's 2 GiB memory budget: the window draws nothing.\n");
+    EXPECT_GE(refused, 24u);
+    EXPECT_LE(refused, 25u);
+    EXPECT_GE(uint64_t(BudgetPeak(run.output)), uint64_t(32 - refused) * (uint64_t(256) << 20));
 }
 
 // A PNG whose header asks for 16384 x 16384 grey pixels: the file holds no picture data worth
 // the name (a large text chunk passes the readers' pixels-per-byte check), so a picture that got
-// past the budget would fail to decode; the budget refuses each before a pixel is decoded.
+// past the budget would fail to decode. Decoding one takes its picture and the decoder's block,
+// the whole budget: beside a window's cache the budget refuses each before a pixel is decoded.
 std::string HugePngHeader()
 {
     const auto word = [](uint32_t value)
@@ -162,7 +165,9 @@ TEST(BudgetRefusalRun, BigPicturesAreRefusedBeforeTheyAreDecoded)
         files.push_back({name, HugePngHeader()});
         sprites += "<Sprite2d=<Item2d=<Name=\"s" + std::to_string(index) + "\">><Texture=\"" + name + "\">>";
     }
-    files.push_back({"ui.nms", "<NML=1.0>\n<Scene2d=<Sprites=" + sprites + ">>\n"});
+    files.push_back({"ui.nms", "<NML=1.0>\n<Scene2d=<Sprites=<Window=<Sprite2d=<Item2d=<Name=\"big\">"
+                               "<Size=<X=8192.0><Y=8192.0>>>>>" +
+                                   sprites + ">>\n"});
     const KestrunFiles project = ProjectOf({"ui.nms"});
     files.insert(files.end(), project.begin(), project.end());
     const KestrunRun run = RunKestrunWithFiles(files, Arguments({"game.ngp", "-P"}), 300.0);
@@ -173,7 +178,7 @@ TEST(BudgetRefusalRun, BigPicturesAreRefusedBeforeTheyAreDecoded)
         EXPECT_EQ(CountOccurrences(run.output, line), 1u) << run.output;
     }
     EXPECT_EQ(CountOccurrences(run.output, " MiB more than the run's 2 GiB budget allows: the picture refused.\n"), 6u);
-    EXPECT_LT(uint64_t(BudgetPeak(run.output)), uint64_t(64) << 20) << "nothing was decoded";
+    EXPECT_LT(uint64_t(BudgetPeak(run.output)), uint64_t(300) << 20) << "nothing was decoded";
 }
 
 // Sixteen instances per file: the levels multiply until the items they make would pass the
