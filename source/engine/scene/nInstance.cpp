@@ -11,6 +11,7 @@
 #include "engine/scene/nTemplateLoad.h"
 #include "platform/nStopSignal.h"
 
+#include <algorithm>
 #include <memory>
 
 nInstance::nInstance(nScene* scene) : nMItem(scene, ItemTypeInstance), m_node(scene->GetEngine())
@@ -32,29 +33,32 @@ void nInstance::SetTemplate(const char* path)
 
 // The file being read belongs to the chain too, also a scene or project layer read at the top: an
 // instance of it there is refused before a nested copy of the file is built.
-void nInstance::SetEnclosure(const nInstance* outer, const nString& sourceFile)
+std::shared_ptr<const nInstance::Enclosure> nInstance::MakeEnclosure(const nInstance* outer,
+                                                                     const nString& sourceFile)
 {
-    m_sourceFile = sourceFile;
-    m_enclosingTemplates.Clear();
-    m_chainFile = outer ? outer->GetChainFile() : sourceFile;
+    auto enclosure = std::make_shared<Enclosure>();
+    enclosure->sourceFile = sourceFile;
+    enclosure->chainFile = outer ? outer->GetChainFile() : sourceFile;
+    if (outer && outer->m_enclosure)
+        enclosure->templates = outer->m_enclosure->templates;
     if (outer)
-    {
-        for (auto* node = outer->m_enclosingTemplates.GetHead(); node; node = node->next)
-            m_enclosingTemplates.PushBack(node->value);
-        m_enclosingTemplates.PushBack(nTemplateLoad::Key(outer->m_template));
-    }
-    m_enclosingTemplates.PushBack(nTemplateLoad::Key(sourceFile));
+        enclosure->templates.push_back(nTemplateLoad::Key(outer->m_template));
+    enclosure->templates.push_back(nTemplateLoad::Key(sourceFile));
+    return enclosure;
 }
 
 bool nInstance::RefuseTemplateCycle()
 {
     if (m_cycleRefused)
         return true;
+    if (!m_enclosure)
+        return false;
     const nString key = nTemplateLoad::Key(m_template);
-    if (!m_enclosingTemplates.Find(key))
+    const std::vector<nString>& templates = m_enclosure->templates;
+    if (std::find(templates.begin(), templates.end(), key) == templates.end())
         return false;
     m_cycleRefused = true;
-    nLogHolder::Get() << "[!] Instance '" << GetName() << "' in '" << m_sourceFile
+    nLogHolder::Get() << "[!] Instance '" << GetName() << "' in '" << m_enclosure->sourceFile
                       << "' is refused: its template '" << m_template << "' instances itself.\n";
     return true;
 }
@@ -113,6 +117,7 @@ void nInstance::SetupInstance(int32_t depth)
                           << "' gives its scene script as a bare <ScriptUnit>: its instances run only the units "
                              "of a <ScriptedObject=<ScriptUnit=...>> tag, so they run none.\n";
     }
+    // Each instance builds from a copy, so that nothing one build does to the tags reaches the next.
     std::unique_ptr<nMetaFile> copy(file.Clone());
     nMetaTag* root = copy ? copy->GetTypedTag("Scene", TagTypeNone) : nullptr;
     if (!root)

@@ -332,9 +332,10 @@ public:
         return previous;
     }
     // What an item that instancing makes of the file block asks of the run's memory budget: its
-    // size, at least 1 KiB (its names, lists and script units live beside it).
+    // object, and what every managed item holds on the heap beside it (its names, list entries,
+    // physics record and event handler: about 1 KiB); 0 for a block that makes no item.
     static size_t GetItemBudgetBytes(const nString& blockName);
-    static constexpr size_t MinItemBudgetBytes = 1024;
+    static constexpr size_t ItemHeapBudgetBytes = 1024;
     // A copy of the item through its block, under the same parent; null for kinds not copied.
     nMItem* DuplicateItem(nMItem* item);
 

@@ -104,7 +104,7 @@ size_t nScene::GetItemBudgetBytes(const nString& blockName)
     const ItemKindTag* kind = FindItemKindTag(blockName);
     if (!kind)
         return 0; // not an item: skipped with a line
-    return kind->size > MinItemBudgetBytes ? kind->size : MinItemBudgetBytes;
+    return kind->size + ItemHeapBudgetBytes;
 }
 
 bool nScene::LoadFromFile(const char* path, nGroup** group, uint32_t flags, int32_t depth)
@@ -257,6 +257,7 @@ bool nScene::ReadItems(nMetaFile& file, nMetaTag& items, nSceneUidRemap& remap, 
         m_nextUid = remap.GetBase() + static_cast<uint32_t>(largest) + 1;
 
     std::vector<nMItem*> withoutUid;
+    std::shared_ptr<const nInstance::Enclosure> enclosure;
     QuenvarEventInterface* sink = m_engine ? m_engine->GetEventSink() : nullptr;
     const bool reports = sink && typeid(*sink) != typeid(QuenvarEventInterface);
     float reported = 0.0f;
@@ -308,7 +309,9 @@ bool nScene::ReadItems(nMetaFile& file, nMetaTag& items, nSceneUidRemap& remap, 
         if (item->GetKind() == ItemTypeInstance)
         {
             static_cast<nInstance*>(item)->SetDepth(depth);
-            static_cast<nInstance*>(item)->SetEnclosure(m_instancing, file.GetFileName());
+            if (!enclosure)
+                enclosure = nInstance::MakeEnclosure(m_instancing, file.GetFileName());
+            static_cast<nInstance*>(item)->SetEnclosure(enclosure);
         }
         const int32_t createdUid = item->GetUid();
         const bool parsed = item->ParseTag(file, *child) && item->GetUid() >= 0;
