@@ -32,13 +32,12 @@ nTexture::~nTexture()
 
 uint8_t* nTexture::AllocBlock(size_t bytes)
 {
-    return static_cast<uint8_t*>(MemNew(bytes, MemCategoryTexture));
+    return NewPixelBlock(bytes, MemCategoryTexture);
 }
 
 void nTexture::FreeBlock(uint8_t* block)
 {
-    if (block)
-        MemDelete(block, MemCategoryTexture);
+    DeletePixelBlock(block, MemCategoryTexture);
 }
 
 void nTexture::SetGPURenderTarget(bool on)

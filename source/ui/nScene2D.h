@@ -4,7 +4,6 @@
 #include "animation/nACEUnit.h"
 #include "core/base/MessageBroadcaster.h"
 #include "core/base/nList.h"
-#include "core/base/nMemoryBudget.h"
 #include "core/base/nSharedObject.h"
 #include "core/base/nSharedPtr.h"
 #include "core/base/nWeakPtr.h"
@@ -114,10 +113,6 @@ public:
     int32_t TakeSerial();
     // A serial read from a file: new items are numbered after it.
     void ReserveSerial(int32_t serial);
-    // What the caches of the scene's windows may take together: far more than a real game's
-    // layer needs, far less than four windows at the largest cache side would.
-    static constexpr size_t WindowCacheBudgetBytes = size_t(256) << 20;
-    nMemoryBudget& GetWindowCacheBudget() { return m_windowCacheBudget; }
     // The stamp under which the items drawing now read their inherited state; 0 outside the draw
     // loop of Render.
     uint32_t GetDrawStamp() const { return m_drawStamp; }
@@ -227,7 +222,6 @@ private:
     nScene2DInput m_input;
     nScene2DInput m_previousInput;
     nWindow* m_cursor = nullptr;
-    nMemoryBudget m_windowCacheBudget{WindowCacheBudgetBytes};
     uint32_t m_lastStamp = 0;
     uint32_t m_drawStamp = 0;
     nItem2D* m_dragged = nullptr;

@@ -28,11 +28,12 @@ bool ReadLink(const nMetaTag& link, int32_t& item, int32_t& parent)
 } // namespace
 
 // A stop asked for while a long file loads (a signal, the end of the allowed run time) ends the
-// load where it is: what was read stays, the rest is not read.
+// load where it is: what was read stays, the rest is not read, and the scene is a scene all the
+// same (a stop is no failure of the file, nor of the script that loads it).
 bool nScene2D::StopLoading()
 {
     nLogHolder::Get() << "[*] Loading of 2D scene '" << m_name << "' stopped.\n";
-    return false;
+    return true;
 }
 
 // "Links" is read once every item is there, wherever it stands in the file, so parents come back
@@ -66,7 +67,7 @@ bool nScene2D::ParseTag(nMetaFile& file, nMetaTag& tag)
                 }
                 else if (itemTag->GetName() == "Window")
                 {
-                    item = new (std::nothrow) nWindow(this, nullptr, "", "Text");
+                    item = new (std::nothrow) nWindow(this, nullptr, "", "Text", nullptr, nullptr, true);
                     if (!item)
                         nLogHolder::Get() << "[!] Failed to allocate new window.\n";
                 }

@@ -1,6 +1,7 @@
 #include "ui/nWindow.h"
 
 #include "core/base/nLog.h"
+#include "core/base/nMemoryBudget.h"
 #include "core/nml/nMetaTag.h"
 #include "core/picture/nPicture.h"
 #include "geometry/nTexture.h"
@@ -38,7 +39,7 @@ uint32_t CacheSide(float size, bool& capped)
 } // namespace
 
 nWindow::nWindow(nScene2D* scene, nItem2D* parent, const char* name, const char* title, const float* position,
-                 const float* size)
+                 const float* size, bool cacheAtFirstSize)
     : nSprite2D(scene, nullptr, parent, name, position, nullptr), m_title(title)
 {
     SetType(Item2DWindow);
@@ -47,7 +48,7 @@ nWindow::nWindow(nScene2D* scene, nItem2D* parent, const char* name, const char*
     SetTextureReference(m_cache.Get());
     if (size)
         SetSize(size[0], size[1]);
-    else
+    else if (!cacheAtFirstSize)
         SetSize(GetWidth(), GetHeight());
     CreateTitle();
 }
@@ -102,8 +103,6 @@ void nWindow::SetTitle(const char* title)
 
 nWindow::~nWindow()
 {
-    if (GetScene())
-        GetScene()->GetWindowCacheBudget().Release(m_cacheBytes);
     if (m_baseWidget)
         m_baseWidget->SetWindow(nullptr);
     if (m_titleWidget)
@@ -128,38 +127,29 @@ void nWindow::SetSize(float width, float height)
                           << "' is larger than its cache can be; the cache stops at " << int32_t(MaxCacheSide)
                           << " pixels a side.\n";
     nTexture* cache = m_cache.Get();
-    if (cache && (cache->GetWidth() < cacheWidth || cache->GetHeight() < cacheHeight))
+    if (cache && (!m_cacheSized || cache->GetWidth() < cacheWidth || cache->GetHeight() < cacheHeight))
         ResizeCache(cacheWidth, cacheHeight);
     Invalidate();
     nSprite2D::SetSize(width, height);
 }
 
+// The old cache is given back before the new one is asked for, so a window that grows needs room
+// for its new cache alone.
 void nWindow::ResizeCache(uint32_t width, uint32_t height)
 {
     nTexture& cache = *m_cache;
-    nMemoryBudget* budget = GetScene() ? &GetScene()->GetWindowCacheBudget() : nullptr;
-    if (budget)
-        budget->Release(m_cacheBytes);
-    m_cacheBytes = 0;
-    const size_t bytes = size_t(width) * height * 4;
-    m_cacheRefused = budget && !budget->Reserve(bytes);
+    m_cacheSized = true;
+    cache.FreeBuffer();
+    m_cacheRefused = !nMemoryBudget::Run().Admits(size_t(width) * height * 4);
     if (m_cacheRefused)
     {
-        cache.FreeBuffer();
         if (!GetName().IsEmpty()) // else its reader reports it once the name is known
             ReportCacheRefusal();
     }
     else if (!cache.Allocate(width, height, PixelFormatBGRA8))
-    {
         nLogHolder::Get() << "[!] Failed to allocate the cache of window '" << GetName() << "'.\n";
-        if (budget)
-            budget->Release(bytes);
-    }
     else
-    {
-        m_cacheBytes = bytes;
         m_cacheRefusalReported = false; // a later refusal is news again
-    }
     nRenderer* renderer = GetRenderer();
     cache.SetRenderData(renderer && cache.HasPixels() ? renderer->SetupTexture(&cache) : nullptr);
 }
@@ -169,9 +159,8 @@ void nWindow::ReportCacheRefusal()
     if (!m_cacheRefused || m_cacheRefusalReported)
         return;
     m_cacheRefusalReported = true;
-    nLogHolder::Get() << "[!] The cache of window '" << GetName() << "' would pass the "
-                      << uint32_t(nScene2D::WindowCacheBudgetBytes >> 20)
-                      << " MB that its 2D scene's window caches may take: the window draws nothing.\n";
+    nLogHolder::Get() << "[!] The cache of window '" << GetName()
+                      << "' would pass the run's 2 GiB memory budget: the window draws nothing.\n";
 }
 
 nRect nWindow::GetRect() const
@@ -353,6 +342,8 @@ bool nWindow::ParseTag(nMetaTag& tag)
         else
             Scene2DTags::LogUnknown(*child, "Window");
     }
+    if (!m_cacheSized) // the file gave no size: the cache is made at the window's own
+        SetSize(GetWidth(), GetHeight());
     return true;
 }
 

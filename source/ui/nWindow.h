@@ -11,15 +11,17 @@ class nWidget;
 
 // A sprite whose texture the engine composes on the CPU: from a background picture, from the
 // background colour, or from the scene's skin, with the window's widgets drawn over it. The cache
-// texture has power-of-two sides (at most MaxCacheSide) and only grows; the caches of one 2D
-// scene share its budget, and a window whose cache would pass it has none and draws nothing.
+// texture has power-of-two sides (at most MaxCacheSide) and only grows; caches draw from the
+// run's memory budget, and a window whose cache would pass it has none and draws nothing.
 class nWindow : public nSprite2D
 {
 public:
     static constexpr uint32_t MaxCacheSide = 8192;
 
+    // A window read from a file is made with cacheAtFirstSize: its cache is made at the size the
+    // file gives, not first at the default size (which the grow-only cache would then keep).
     nWindow(nScene2D* scene, nItem2D* parent, const char* name, const char* title,
-            const float* position = nullptr, const float* size = nullptr);
+            const float* position = nullptr, const float* size = nullptr, bool cacheAtFirstSize = false);
     ~nWindow() override;
 
     void SetSize(float width, float height) override;
@@ -82,8 +84,8 @@ private:
     nRenderer* GetRenderer() const;
 
     nSharedPtr<nTexture> m_cache;
-    size_t m_cacheBytes = 0;     // what the cache holds of its scene's budget
-    bool m_cacheRefused = false; // by the scene's budget
+    bool m_cacheSized = false;   // a cache was asked for, at some size
+    bool m_cacheRefused = false; // by the run's budget
     bool m_cacheRefusalReported = false;
     nSharedPtr<nWidget> m_baseWidget;
     nSharedPtr<nWidget> m_titleWidget;

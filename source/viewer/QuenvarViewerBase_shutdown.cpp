@@ -2,6 +2,8 @@
 
 #include "audio/nMixer.h"
 #include "audio/nSMixMixer.h"
+#include "core/base/nLog.h"
+#include "core/base/nMemoryBudget.h"
 #include "engine/scene/nScene.h"
 #include "render/nRasterFont.h"
 #include "render/nRenderer.h"
@@ -45,5 +47,9 @@ bool QuenvarViewerBase::Shutdown()
     delete m_mixer;
     m_mixer = nullptr;
     m_fileMixer = nullptr;
+    // What content made the run hold at its most, so that a run can be checked against its budget.
+    const nMemoryBudget& budget = nMemoryBudget::Run();
+    nLogHolder::Get() << "The run's memory budget granted at most " << unsigned(budget.GetPeak()) << " of "
+                      << unsigned(budget.GetLimit()) << " bytes at once.\n";
     return true;
 }

@@ -1,6 +1,7 @@
 #include "PictureMemoryFile.h"
 #include "PictureTestSupport.h"
 
+#include "core/base/nMemoryBudget.h"
 #include "core/io/nIOCFile.h"
 #include "core/io/nIOSystem.h"
 #include "core/picture/nJpegMemory.h"
@@ -512,4 +513,54 @@ TEST_F(PictureFileTest, AJpegLargerThanTheEncodeBlockFailsTheSave)
     EXPECT_NE(log.text.find("[!] Jpeglib: "), std::string::npos);
 }
 
+} // namespace
+
+namespace
+{
+// Every reader asks the run's budget before it decodes a pixel: with only a kilobyte left, a
+// 32 x 32 picture (4 KiB) is refused with the budget's line naming it, as a picture that fails to
+// decode, and nothing stays granted; with room, the picture holds its pixels' bytes until it goes.
+TEST_F(PictureCodecTest, EveryReaderAsksTheRunsBudgetBeforeItDecodes)
+{
+    const uint32_t side = 32;
+    const std::vector<uint8_t> grey(side * side * 4, 200);
+    std::vector<uint8_t> rgb(side * side * 3, 90);
+    std::vector<uint8_t> rle;
+    for (uint32_t packet = 0; packet < side * side / 128; ++packet)
+        rle.insert(rle.end(), {0xFF, 1, 2, 3});
+    const struct
+    {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    } files[] = {
+        {"raw.tga", TgaFile({.width = side, .height = side, .depth = 24}, rgb)},
+        {"runs.tga", TgaFile({.type = 10, .width = side, .height = side, .depth = 24}, rle)},
+        {"photo.jpg", EncodeJpeg(side, side, rgb)},
+        {"icon.png", MakePng(side, side, grey)},
+    };
+    nMemoryBudget& budget = nMemoryBudget::Run();
+    for (const auto& file : files)
+    {
+        SCOPED_TRACE(file.name);
+        budget.Reset();
+        ASSERT_TRUE(budget.Reserve(budget.GetLimit() - 1024));
+        {
+            PictureLog log;
+            nPicture picture;
+            picture.SetName(file.name);
+            EXPECT_FALSE(LoadPictureBytes(picture, file.bytes));
+            EXPECT_FALSE(picture.HasPixels());
+            EXPECT_EQ(log.text, std::string("[!] '") + file.name +
+                                    "' asks for 1 MiB more than the run's 2 GiB budget allows: the picture refused.\n");
+        }
+        EXPECT_EQ(budget.GetUsed(), budget.GetLimit() - 1024);
+        budget.Reset();
+        {
+            nPicture picture;
+            ASSERT_TRUE(LoadPictureBytes(picture, file.bytes));
+            EXPECT_EQ(budget.GetUsed(), picture.GetByteSize());
+        }
+        EXPECT_EQ(budget.GetUsed(), 0u);
+    }
+}
 } // namespace

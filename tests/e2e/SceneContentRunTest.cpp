@@ -111,13 +111,25 @@ TEST_F(SceneContentRun, AMissingHeightFileIsAMissingResource)
     EXPECT_EQ(stopped.exitCode, 3) << stopped.output;
     EXPECT_EQ(CountLines(stopped.output, "[!] Exiting due to missing resources.\n"), 1u) << stopped.output;
 
-    // Ignored, the run goes on; the terrain is left without heights (none are allocated for a
-    // file that does not fit its grid), so nothing catches the box.
-    const KestrunRun ignored = Run({"-ignore_missing", "-time_live", "3"});
+    // Ignored, the run goes on on a flat terrain at height 0, which still catches the box.
+    const KestrunRun ignored = Run({"-ignore_missing", "-time_live", "10"});
     EXPECT_EQ(ignored.exitCode, 0) << ignored.output;
     EXPECT_EQ(CountLines(ignored.output, "[*] Corrupt heightmap data in h.raw, incorrect data size.\n"), 1u)
         << ignored.output;
-    EXPECT_EQ(CountLines(ignored.output, "[S] hit\n"), 0u) << ignored.output;
+    EXPECT_EQ(CountLines(ignored.output, "[S] hit\n"), 1u) << ignored.output;
+}
+
+// A height file one value short does not fit its grid: the line, and the terrain is flat at 0.
+TEST_F(SceneContentRun, AHeightFileOneValueShortLeavesAFlatTerrain)
+{
+    const std::string heights = FlatHeights();
+    directory.WriteFile("h.raw", heights.substr(0, heights.size() - 4));
+    const KestrunRun run = Run();
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(CountLines(run.output, "[*] Corrupt heightmap data in h.raw, incorrect data size.\n"), 1u)
+        << run.output;
+    EXPECT_EQ(CountLines(run.output, "[S] hit\n"), 1u) << run.output;
+    EXPECT_EQ(run.output.find("[!]"), std::string::npos) << run.output;
 }
 
 TEST_F(SceneContentRun, ABadParticleModelOrPoolIsReportedAndTheSceneRuns)

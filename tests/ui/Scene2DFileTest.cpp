@@ -1,5 +1,6 @@
 #include "ui/Scene2DFixture.h"
 
+#include "core/base/nMemoryBudget.h"
 #include "core/nml/nMetaFile.h"
 #include "core/nml/nMetaTag.h"
 #include "geometry/nTexture.h"
@@ -155,7 +156,8 @@ TEST_F(Scene2DFile, AChainAsDeepAsTheFileIsReadAndPlacedWithoutRecursion)
     EXPECT_FLOAT_EQ(deepest->GetWorldMatrix().m[6], float(Count + 1));
 }
 
-// A stop asked for (a signal, the end of the allowed run time) ends a load where it is.
+// A stop asked for (a signal, the end of the allowed run time) ends a load where it is; the scene
+// read so far is still a scene, for the script that asked for it.
 TEST_F(Scene2DFile, AStopRequestEndsALoad)
 {
     EXPECT_EXIT(
@@ -164,7 +166,7 @@ TEST_F(Scene2DFile, AStopRequestEndsALoad)
             std::raise(SIGTERM);
             const bool read = Read(*scene, "<NML=1.0>\n<Scene2d=<Sprites=<Sprite2d=<Item2d=<Uid=1>>>>>");
             std::fprintf(stderr, "%s", log.text.c_str());
-            std::exit(!read && scene->GetItemCount() == 0 ? 0 : 1);
+            std::exit(read && scene->GetItemCount() == 0 ? 0 : 1);
         },
         testing::ExitedWithCode(0), "\\[\\*\\] Loading of 2D scene '.*' stopped\\.");
 }
@@ -179,10 +181,15 @@ TEST_F(Scene2DFile, TheCursorIsNotStoredWithTheContent)
     EXPECT_EQ(Write(*scene).find("Cursor"), std::string::npos);
 }
 
-// Four windows at the largest cache side, 427 bytes of file asking for 1 GB: the scene's caches
-// share 256 MB, so the first window takes it all and each other is named once and draws nothing.
-TEST_F(Scene2DFile, WindowCachesPastTheScenesBudgetAreRefused)
+// Four windows at the largest cache side, 427 bytes of file asking for 1 GB, while the rest of
+// the run holds all but 300 MB of its budget: the first window takes 256 MB and each other is
+// named once and draws nothing; a window that lets go gives its bytes back to the run.
+TEST_F(Scene2DFile, WindowCachesPastTheRunsBudgetAreRefused)
 {
+    nMemoryBudget& budget = nMemoryBudget::Run();
+    budget.Reset();
+    const size_t heldElsewhere = budget.GetLimit() - (size_t(300) << 20);
+    ASSERT_TRUE(budget.Reserve(heldElsewhere));
     std::string text = "<NML=1.0>\n<Scene2d=<ScriptUnit=<Script=\"menu.nut\"><Class=\"Menu\">><Sprites=\n";
     for (const char* name : {"first", "other", "third", "fourth"})
         text += std::string("<Window=<Sprite2d=<Item2d=<Name=\"") + name +
@@ -191,7 +198,8 @@ TEST_F(Scene2DFile, WindowCachesPastTheScenesBudgetAreRefused)
     EXPECT_EQ(text.size(), 427u);
     ASSERT_TRUE(Read(*scene, text));
 
-    EXPECT_EQ(scene->GetWindowCacheBudget().GetUsed(), nScene2D::WindowCacheBudgetBytes);
+    const size_t largestCache = size_t(8192) * 8192 * 4;
+    EXPECT_EQ(budget.GetUsed(), heldElsewhere + largestCache);
     std::vector<nWindow*> windows;
     for (auto* node = scene->GetItems().GetHead(); node; node = node->next)
         windows.push_back(static_cast<nWindow*>(node->value));
@@ -200,20 +208,60 @@ TEST_F(Scene2DFile, WindowCachesPastTheScenesBudgetAreRefused)
     for (size_t index = 1; index < 4; ++index)
     {
         EXPECT_FALSE(windows[index]->GetCacheTexture()->HasPixels());
-        const std::string line =
-            "[!] The cache of window '" + std::string(windows[index]->GetName().GetText()) +
-            "' would pass the 256 MB that its 2D scene's window caches may take: the window "
-            "draws nothing.\n";
+        const std::string line = "[!] The cache of window '" + std::string(windows[index]->GetName().GetText()) +
+                                 "' would pass the run's 2 GiB memory budget: the window draws nothing.\n";
         const size_t at = log.text.find(line);
         EXPECT_NE(at, std::string::npos) << log.text;
         EXPECT_EQ(log.text.find(line, at + 1), std::string::npos) << "named once";
         windows[index]->Draw(nullptr);
     }
 
-    // Deleting the first window frees its share: a window made afterwards gets its cache.
+    // Deleting the first window frees its share: a window resized afterwards gets its cache.
     scene->DeleteItem(windows[0]);
-    EXPECT_EQ(scene->GetWindowCacheBudget().GetUsed(), 0u);
+    EXPECT_EQ(budget.GetUsed(), heldElsewhere);
     windows[1]->SetSize(512.0f, 512.0f);
     EXPECT_TRUE(windows[1]->GetCacheTexture()->HasPixels());
-    EXPECT_EQ(scene->GetWindowCacheBudget().GetUsed(), size_t(512) * 512 * 4);
+    EXPECT_EQ(budget.GetUsed(), heldElsewhere + size_t(512) * 512 * 4);
+    budget.Reset();
+}
+
+// A window larger than a cache can be is capped with its line and made, whatever else the run's
+// budget holds as long as the capped cache fits.
+TEST_F(Scene2DFile, AWindowPastTheLargestCacheIsCappedAndMade)
+{
+    nMemoryBudget::Run().Reset();
+    ASSERT_TRUE(Read(*scene, "<NML=1.0>\n<Scene2d=<Sprites=<Window=<Sprite2d=<Item2d=<Name=\"huge\">"
+                             "<Size=<X=20000.0><Y=9000.0>>>>>>>\n"));
+    ASSERT_EQ(scene->GetItems().GetCount(), 1u);
+    const nWindow* window = static_cast<const nWindow*>(scene->GetItems().GetHead()->value);
+    ASSERT_TRUE(window->GetCacheTexture()->HasPixels());
+    EXPECT_EQ(window->GetCacheTexture()->GetWidth(), nWindow::MaxCacheSide);
+    EXPECT_EQ(window->GetCacheTexture()->GetHeight(), nWindow::MaxCacheSide);
+    EXPECT_NE(log.text.find("[*] Window 'huge' is larger than its cache can be; the cache stops at 8192 pixels "
+                            "a side.\n"),
+              std::string::npos)
+        << log.text;
+    EXPECT_EQ(log.text.find("[!]"), std::string::npos) << log.text;
+}
+
+// Windows read from a file make their first cache at their own size: a thousand small windows
+// take a thousand small caches, not a thousand of the default size. Resizing keeps the
+// grow-only rule.
+TEST_F(Scene2DFile, WindowsReadFromAFileMakeTheirFirstCacheAtTheirOwnSize)
+{
+    nMemoryBudget& budget = nMemoryBudget::Run();
+    budget.Reset();
+    std::string text = "<NML=1.0>\n<Scene2d=<Sprites=\n";
+    for (int index = 0; index < 1000; ++index)
+        text += "<Window=<Sprite2d=<Item2d=<Name=\"w" + std::to_string(index) + "\"><Size=<X=16.0><Y=16.0>>>>>\n";
+    text += "<Window=<Sprite2d=<Item2d=<Name=\"sized by default\">>>>\n>>\n";
+    ASSERT_TRUE(Read(*scene, text));
+    EXPECT_EQ(budget.GetUsed(), size_t(1000) * 1024 + size_t(128) * 128 * 4);
+
+    nWindow* window = static_cast<nWindow*>(scene->GetItems().GetHead()->value);
+    window->SetSize(512.0f, 256.0f);
+    window->SetSize(310.0f, 200.0f);
+    EXPECT_EQ(window->GetCacheTexture()->GetWidth(), 512u);
+    EXPECT_EQ(window->GetCacheTexture()->GetHeight(), 256u);
+    budget.Reset();
 }

@@ -95,6 +95,11 @@ void* MemReadHeader(void* user)
     return static_cast<unsigned char*>(user) - MemHeaderSize;
 }
 
+size_t MemBlockSize(const void* user)
+{
+    return size_t(*static_cast<const uint64_t*>(MemReadHeader(const_cast<void*>(user))));
+}
+
 void* MemNew(size_t size, uint32_t category)
 {
     if (size > SIZE_MAX - MemHeaderSize)

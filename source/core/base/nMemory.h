@@ -54,6 +54,8 @@ nMemCounters MemGetCounters(uint32_t category);
 size_t MemHeaderedSize(size_t size);
 void* MemWriteHeader(void* block, size_t size, uint32_t category);
 void* MemReadHeader(void* user);
+// The size a block of MemNew was asked for.
+size_t MemBlockSize(const void* user);
 void* MemNew(size_t size, uint32_t category);
 // Untracked raw storage for arrays and Binary values: blocks from MemLargeBlockSize up are mapped
 // in whole huge pages (see nHostMemory.h), smaller ones come from the heap. Null when out of memory.

@@ -1,32 +1,46 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 
-// A fixed number of bytes that the holders of one kind of block share, so that no content file can
-// make them take more: each holder reserves what it allocates and releases it when it lets go.
+// What content numbers can make the engine allocate (window caches, particle pools, the pixels of
+// pictures and textures, terrain heights, the items that instancing makes) draws from one budget
+// of the run, so that a small file may be refused but never claims the machine: each holder
+// reserves what it allocates and releases it when it lets go. The run's budget is the one object
+// of Run(); other budgets serve tests of a holder alone.
 class nMemoryBudget
 {
 public:
+    static constexpr size_t RunLimitBytes = size_t(2048) << 20;
+
+    // The run's budget, made on first use; tests reset it.
+    static nMemoryBudget& Run();
+
     explicit nMemoryBudget(size_t limit) : m_limit(limit) {}
     nMemoryBudget(const nMemoryBudget&) = delete;
     nMemoryBudget& operator=(const nMemoryBudget&) = delete;
 
     // False, taking nothing, when the bytes would pass the limit.
-    bool Reserve(size_t bytes)
-    {
-        if (bytes > m_limit - m_used)
-            return false;
-        m_used += bytes;
-        return true;
-    }
-    void Release(size_t bytes) { m_used -= bytes < m_used ? bytes : m_used; }
+    bool Reserve(size_t bytes);
+    void Release(size_t bytes);
+    // Whether the bytes would be granted now; nothing is taken.
+    bool Admits(size_t bytes) const;
+    // Reserve, or one refusal line that names the file and what goes without: "the picture",
+    // "instance 'Rock'".
+    bool Grant(size_t bytes, const char* file, const char* what);
+    void LogRefusal(size_t bytes, const char* file, const char* what) const;
 
-    size_t GetUsed() const { return m_used; }
+    size_t GetUsed() const { return m_used.load(std::memory_order_relaxed); }
+    // The most bytes granted at once since the budget was made or reset.
+    size_t GetPeak() const { return m_peak.load(std::memory_order_relaxed); }
     size_t GetLimit() const { return m_limit; }
     // The limit in whole megabytes, as messages name it.
     size_t GetLimitMegabytes() const { return m_limit >> 20; }
+    // Nothing granted and no peak: a test starts afresh. What holders still hold is forgotten.
+    void Reset();
 
 private:
-    size_t m_limit;
-    size_t m_used = 0;
+    const size_t m_limit;
+    std::atomic<size_t> m_used{0};
+    std::atomic<size_t> m_peak{0};
 };

@@ -155,7 +155,8 @@ bool IsSupportedColourSpace(const jpeg_decompress_struct& info)
 
 } // namespace
 
-int JpegDecodeMemory(const uint8_t* data, size_t size, uint8_t** pixels, uint32_t* width, uint32_t* height)
+int JpegDecodeMemory(const uint8_t* data, size_t size, uint8_t** pixels, uint32_t* width, uint32_t* height,
+                     JpegAdmitSize admit, void* context)
 {
     jpeg_decompress_struct info;
     ErrorManager errors;
@@ -200,6 +201,11 @@ int JpegDecodeMemory(const uint8_t* data, size_t size, uint8_t** pixels, uint32_
             nLogHolder::Get() << "[!] Jpeglib: a " << unsigned(info.image_width) << "x"
                               << unsigned(info.image_height) << " picture cannot be read from "
                               << unsigned(size) << " bytes.\n";
+        jpeg_destroy_decompress(&info);
+        return 0;
+    }
+    if (admit && !admit(context, info.image_width, info.image_height))
+    {
         jpeg_destroy_decompress(&info);
         return 0;
     }

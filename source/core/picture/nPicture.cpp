@@ -2,6 +2,7 @@
 
 #include "core/base/nLog.h"
 #include "core/base/nMemory.h"
+#include "core/base/nMemoryBudget.h"
 
 #include <cstring>
 
@@ -32,13 +33,41 @@ nPicture::~nPicture()
 
 uint8_t* nPicture::AllocBlock(size_t bytes)
 {
-    return static_cast<uint8_t*>(MemNew(bytes, MemCategoryPicture));
+    return NewPixelBlock(bytes, MemCategoryPicture);
 }
 
 void nPicture::FreeBlock(uint8_t* block)
 {
-    if (block)
-        MemDelete(block, MemCategoryPicture);
+    DeletePixelBlock(block, MemCategoryPicture);
+}
+
+uint8_t* nPicture::NewPixelBlock(size_t bytes, uint32_t category)
+{
+    nMemoryBudget& budget = nMemoryBudget::Run();
+    if (!budget.Reserve(bytes))
+        return nullptr;
+    auto* block = static_cast<uint8_t*>(MemNew(bytes, category));
+    if (!block)
+        budget.Release(bytes);
+    return block;
+}
+
+void nPicture::DeletePixelBlock(uint8_t* block, uint32_t category)
+{
+    if (!block)
+        return;
+    nMemoryBudget::Run().Release(MemBlockSize(block));
+    MemDelete(block, category);
+}
+
+bool nPicture::AdmitDecoding(uint64_t bytes)
+{
+    nMemoryBudget& budget = nMemoryBudget::Run();
+    if (bytes <= budget.GetLimit() && budget.Admits(size_t(bytes)))
+        return true;
+    budget.LogRefusal(size_t(bytes), m_name.GetText(), "the picture");
+    m_decodingRefused = true;
+    return false;
 }
 
 void nPicture::FreeBuffer()

@@ -48,8 +48,16 @@ public:
     nPicture& operator=(const nPicture&) = delete;
     ~nPicture() override;
 
+    // Pixel blocks draw from the run's memory budget: past it the block is refused as memory that
+    // cannot be had.
     virtual uint8_t* AllocBlock(size_t bytes);
     virtual void FreeBlock(uint8_t* block);
+    static uint8_t* NewPixelBlock(size_t bytes, uint32_t category);
+    static void DeletePixelBlock(uint8_t* block, uint32_t category);
+    // A reader asks before it decodes a pixel, for the block it will fill and what its decoder
+    // needs beside it: past the run's budget the budget's line names the file, the answer is false,
+    // and the load ends as one that fails to decode.
+    bool AdmitDecoding(uint64_t bytes);
     virtual void SetBuffer(uint8_t* pixels, uint32_t width, uint32_t height, const nPixelFormat& format,
                            bool owned);
     virtual bool Allocate(uint32_t width, uint32_t height, const nPixelFormat& format);
@@ -135,6 +143,7 @@ private:
     bool DrawLineWith(float x1, float y1, float x2, float y2, const nRectF* clip, Plot plot);
 
     uint8_t* m_pixels = nullptr;
+    bool m_decodingRefused = false; // by the budget, during the current load
     uint32_t m_checksum = 0;
     uint32_t m_width = 0;
     uint32_t m_height = 0;

@@ -3,6 +3,7 @@
 #include "core/io/nIOHandle.h"
 #include "core/picture/nJpegMemory.h"
 #include "core/base/nLog.h"
+#include "core/base/nMemoryBudget.h"
 #include "core/picture/nPicture.h"
 
 #include <cstring>
@@ -21,12 +22,30 @@ bool nPictureIOJpeglibCodec::Load(nIOHandle* handle, nPicture& picture)
     uint8_t* pixels = nullptr;
     uint32_t width = 0;
     uint32_t height = 0;
-    if (!JpegDecodeMemory(file.GetData(), file.GetCount(), &pixels, &width, &height))
-        return false;
-    const bool allocated = picture.Allocate(width, height, PixelFormatRGBA8);
+    // The decoder's block lives beside the picture's until the pixels are copied: both draw from
+    // the budget while it decodes.
+    struct Decoding
+    {
+        nPicture& picture;
+        size_t reserved;
+    } decoding{picture, 0};
+    const JpegAdmitSize admit = [](void* context, uint32_t columns, uint32_t rows)
+    {
+        auto& state = *static_cast<Decoding*>(context);
+        const size_t bytes = size_t(columns) * rows * 4;
+        if (!state.picture.AdmitDecoding(uint64_t(bytes) * 2) || !nMemoryBudget::Run().Reserve(bytes))
+            return false;
+        state.reserved = bytes;
+        return true;
+    };
+    const bool decoded = JpegDecodeMemory(file.GetData(), file.GetCount(), &pixels, &width, &height, admit,
+                                          &decoding) != 0;
+    const bool allocated = decoded && picture.Allocate(width, height, PixelFormatRGBA8);
     if (allocated)
         std::memcpy(picture.GetPixels(), pixels, picture.GetByteSize());
-    JpegFreePixels(pixels);
+    if (decoded)
+        JpegFreePixels(pixels);
+    nMemoryBudget::Run().Release(decoding.reserved);
     return allocated;
 }
 

@@ -1,6 +1,7 @@
 #include "core/picture/nPictureIOSTBCodec.h"
 
 #include "core/base/nLog.h"
+#include "core/base/nMemoryBudget.h"
 #include "core/io/nIOHandle.h"
 #include "core/picture/nPicture.h"
 
@@ -82,12 +83,21 @@ bool nPictureIOSTBCodec::Load(nIOHandle* handle, nPicture& picture)
                           << size << " bytes.\n";
         return false;
     }
-    stbi_uc* decoded = stbi_load_from_memory(file.GetData(), size, &width, &height, &components, 4);
-    if (!decoded)
+    // The decoder delivers its pixels in a block of its own, which lives beside the picture's
+    // until they are copied: both draw from the budget while it decodes.
+    const size_t pictureBytes = size_t(width) * size_t(height) * 4;
+    nMemoryBudget& budget = nMemoryBudget::Run();
+    if (!picture.AdmitDecoding(uint64_t(pictureBytes) * 2) || !budget.Reserve(pictureBytes))
         return false;
-    const bool allocated = picture.Allocate(uint32_t(width), uint32_t(height), PixelFormatRGBA8);
-    if (allocated)
-        std::memcpy(picture.GetPixels(), decoded, picture.GetByteSize());
-    stbi_image_free(decoded);
+    stbi_uc* decoded = stbi_load_from_memory(file.GetData(), size, &width, &height, &components, 4);
+    bool allocated = false;
+    if (decoded)
+    {
+        allocated = picture.Allocate(uint32_t(width), uint32_t(height), PixelFormatRGBA8);
+        if (allocated)
+            std::memcpy(picture.GetPixels(), decoded, picture.GetByteSize());
+        stbi_image_free(decoded);
+    }
+    budget.Release(pictureBytes);
     return allocated;
 }

@@ -21,12 +21,21 @@ bool nPicture::LoadFromHandle(nPicture& picture, nIOHandle* handle)
         log << " is empty.\n";
         return false;
     }
+    // A picture the budget refused is not offered to further readers: its line was said.
+    picture.m_decodingRefused = false;
     if (ReadTGA(picture, handle))
         return true;
     nListIterator<nPictureIOCodec*> iterator;
-    while (nPictureIOCodec* codec = PictureGetIOCodecs().Next(iterator))
+    while (!picture.m_decodingRefused)
+    {
+        nPictureIOCodec* codec = PictureGetIOCodecs().Next(iterator);
+        if (!codec)
+            break;
         if (codec->Load(handle, picture))
             return true;
+    }
+    if (picture.m_decodingRefused)
+        return false;
     // The readers say why only for some refusals (an RLE-compressed BMP passes in silence), and
     // none names the file.
     if (!picture.GetName().IsEmpty())

@@ -43,6 +43,11 @@ bool nPicture::ReadTGA(nPicture& picture, nIOHandle* handle)
     size_t capacity = size_t(size);
     if (!runLength && claimedPixels * valueBytes <= uint64_t(size) && claimedPixels * 4 <= MaxBlockBytes)
         capacity = std::max(capacity, size_t(claimedPixels * 4));
+    // A run-length file needs its own bytes beside the pixels it expands to. A header the file
+    // cannot hold is left to the reader, which says so.
+    const bool holdable = claimedPixels * 4 <= MaxBlockBytes && claimedPixels <= uint64_t(size) * MaxPixelsPerByte;
+    if (holdable && !picture.AdmitDecoding(runLength ? uint64_t(size) + claimedPixels * 4 : uint64_t(capacity)))
+        return false;
     uint8_t* block = picture.AllocBlock(capacity);
     if (!block)
     {

@@ -67,8 +67,8 @@ bool nEmitter::AllocatePool(nMemoryBudget* budget, const char* name)
         if (!budget->Reserve(bytes))
         {
             nLogHolder::Get() << "[!] The particle pool of emitter '" << (name ? name : "") << "' (size "
-                              << m_poolSize << ") would pass the " << uint32_t(budget->GetLimitMegabytes())
-                              << " MB that its scene's particle pools may take: the emitter has no pool.\n";
+                              << m_poolSize << ") would pass the run's " << uint32_t(budget->GetLimit() >> 30)
+                              << " GiB memory budget: the emitter has no pool.\n";
             return false;
         }
         m_poolBudget = budget;

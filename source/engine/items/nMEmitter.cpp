@@ -1,5 +1,6 @@
 #include "engine/items/nMEmitter.h"
 
+#include "core/base/nMemoryBudget.h"
 #include "engine/Quenvar.h"
 #include "engine/items/nManagedBlock.h"
 #include "engine/scene/nScene.h"
@@ -28,7 +29,7 @@ void nMEmitter::PrepareRender()
 
 void nMEmitter::Setup()
 {
-    m_emitter.AllocatePool(&GetScene()->GetParticlePoolBudget(), GetName().GetText());
+    m_emitter.AllocatePool(&nMemoryBudget::Run(), GetName().GetText());
     nMItem::Setup();
 }
 

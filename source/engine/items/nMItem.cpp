@@ -2,6 +2,7 @@
 
 #include "core/base/nLog.h"
 #include "core/base/nMemory.h"
+#include "core/base/nMemoryBudget.h"
 #include "core/math/nQuaternion.h"
 #include "core/math/nRandom.h"
 #include "engine/items/nItem.h"
@@ -42,6 +43,7 @@ nMItem::~nMItem()
 {
     Retire();
     SetPhysicItem(nullptr);
+    nMemoryBudget::Run().Release(m_budgetBytes);
 }
 
 void nMItem::AttachItem(nItem& item)

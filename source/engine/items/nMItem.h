@@ -127,6 +127,9 @@ public:
     void RestoreLocation();
     void SetLogicTransformation(const nMatrix4& matrix);
     void Reset();
+    // Bytes of the run's memory budget that the item holds (the items instancing makes), given
+    // back when it goes.
+    void HoldBudget(size_t bytes) { m_budgetBytes = bytes; }
 
 protected:
     void AttachItem(nItem& item);
@@ -155,4 +158,5 @@ private:
     nMatrix4 m_logicMatrix;
     nMatrix4 m_previousLogicMatrix;
     nItemEventHandler* m_eventHandler;
+    size_t m_budgetBytes = 0;
 };

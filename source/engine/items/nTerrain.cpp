@@ -1,6 +1,7 @@
 #include "engine/items/nTerrain.h"
 
 #include "core/base/nLog.h"
+#include "core/base/nMemoryBudget.h"
 #include "core/io/nIOHandle.h"
 #include "core/io/nIOSystem.h"
 #include "core/math/nMatrix4.h"
@@ -53,6 +54,8 @@ void nTerrain::FreeHeightmap()
     m_root.reset();
     m_heights.Free();
     m_normals.Free();
+    nMemoryBudget::Run().Release(m_budgetBytes);
+    m_budgetBytes = 0;
     m_gridWidth = 0;
     m_gridHeight = 0;
     ++m_revision;
@@ -68,10 +71,17 @@ bool nTerrain::AllocateHeightmap(int32_t gridWidth, int32_t gridHeight, float re
         nLogHolder::Get() << "[!] Invalid terrain resolution " << resolution << ", heightmap left out.\n";
         return false;
     }
+    // Sides of at most INT32_MAX each: their product plus one on each side fits 64 bits unsigned.
     const uint64_t points =
         gridWidth > 0 && gridHeight > 0 ? (uint64_t(gridWidth) + 1) * (uint64_t(gridHeight) + 1) : 0;
-    if (points == 0 || points > MaxPointCount || !m_heights.Resize(uint32_t(points)) ||
-        !m_normals.Resize(uint32_t(points)))
+    const size_t bytes = size_t(points) * (sizeof(float) + sizeof(PackedNormal));
+    if (points == 0 || points > MaxPointCount || !nMemoryBudget::Run().Reserve(bytes))
+    {
+        nLogHolder::Get() << "[!] Failed to allocate terrain heightmap.\n";
+        return false;
+    }
+    m_budgetBytes = bytes;
+    if (!m_heights.Resize(uint32_t(points)) || !m_normals.Resize(uint32_t(points)))
     {
         FreeHeightmap();
         nLogHolder::Get() << "[!] Failed to allocate terrain heightmap.\n";

@@ -185,6 +185,7 @@ private:
     float m_worldDepth = 0.0f;
     nAutoArray<float> m_heights{MemCategoryTerrain};
     nAutoArray<PackedNormal> m_normals{MemCategoryTerrain};
+    size_t m_budgetBytes = 0; // what the heights and normals hold of the run's memory budget
     int32_t m_gridWidth = 0;
     int32_t m_gridHeight = 0;
     float m_resolution = 1.0f;

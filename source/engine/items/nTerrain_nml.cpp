@@ -116,8 +116,9 @@ void nTerrain::ReadLayers(const nMetaTag& tag)
 }
 
 // A height file that does not exist goes to the engine's hook for missing geometry, as a mesh
-// would. The file's size is checked before the grid is allocated, so a small scene cannot make
-// the terrain allocate a huge grid for a file that does not fit it: such a terrain has no heights.
+// would. The grid is checked and allocated first (a grid the run's budget cannot hold has no
+// heights), then filled from the file: a file that is missing or does not fit the grid leaves the
+// terrain flat at 0, a surface that content still stands on.
 void nTerrain::ReadHeightmap(const nMetaTag& tag)
 {
     const nMetaTag* width = tag.GetTypedTag("Width", TagTypeInteger);
@@ -141,7 +142,7 @@ void nTerrain::ReadHeightmap(const nMetaTag& tag)
     Quenvar::NotFoundHook notFound = engine ? engine->GetGeometryNotFoundHook() : nullptr;
     if (notFound && !nPlatform::Get().GetIOSystem().Exists(path))
         notFound(path);
-    if (!OpenHeightFile(path.GetText(), columns, rows) || !AllocateHeightmap(columns, rows, cell))
+    if (!AllocateHeightmap(columns, rows, cell))
         return;
     LoadHeightFile(path.GetText());
     ComputeNormals();

@@ -1,12 +1,18 @@
 #include "engine/scene/nInstance.h"
 
 #include "core/base/nLog.h"
+#include "core/base/nMemoryBudget.h"
 #include "core/nml/nMetaFile.h"
 #include "core/nml/nMetaTag.h"
 #include "engine/Quenvar.h"
 #include "engine/items/nManagedBlock.h"
 #include "engine/scene/nGroup.h"
 #include "engine/scene/nScene.h"
+#include "engine/scene/nTemplateLoad.h"
+#include "platform/nStopSignal.h"
+
+#include <algorithm>
+#include <memory>
 
 nInstance::nInstance(nScene* scene) : nMItem(scene, ItemTypeInstance), m_node(scene->GetEngine())
 {
@@ -18,17 +24,6 @@ nInstance::~nInstance()
     Retire();
 }
 
-namespace
-{
-// Paths from content may differ in letter case and separators and still name one file.
-nString TemplateKey(const nString& path)
-{
-    nString key = path.ToLower();
-    key.Replace("\\", "/");
-    return key;
-}
-} // namespace
-
 void nInstance::SetTemplate(const char* path)
 {
     m_template = path;
@@ -38,28 +33,32 @@ void nInstance::SetTemplate(const char* path)
 
 // The file being read belongs to the chain too, also a scene or project layer read at the top: an
 // instance of it there is refused before a nested copy of the file is built.
-void nInstance::SetEnclosure(const nInstance* outer, const nString& sourceFile)
+std::shared_ptr<const nInstance::Enclosure> nInstance::MakeEnclosure(const nInstance* outer,
+                                                                     const nString& sourceFile)
 {
-    m_sourceFile = sourceFile;
-    m_enclosingTemplates.Clear();
+    auto enclosure = std::make_shared<Enclosure>();
+    enclosure->sourceFile = sourceFile;
+    enclosure->chainFile = outer ? outer->GetChainFile() : sourceFile;
+    if (outer && outer->m_enclosure)
+        enclosure->templates = outer->m_enclosure->templates;
     if (outer)
-    {
-        for (auto* node = outer->m_enclosingTemplates.GetHead(); node; node = node->next)
-            m_enclosingTemplates.PushBack(node->value);
-        m_enclosingTemplates.PushBack(TemplateKey(outer->m_template));
-    }
-    m_enclosingTemplates.PushBack(TemplateKey(sourceFile));
+        enclosure->templates.push_back(nTemplateLoad::Key(outer->m_template));
+    enclosure->templates.push_back(nTemplateLoad::Key(sourceFile));
+    return enclosure;
 }
 
 bool nInstance::RefuseTemplateCycle()
 {
     if (m_cycleRefused)
         return true;
-    const nString key = TemplateKey(m_template);
-    if (!m_enclosingTemplates.Find(key))
+    if (!m_enclosure)
+        return false;
+    const nString key = nTemplateLoad::Key(m_template);
+    const std::vector<nString>& templates = m_enclosure->templates;
+    if (std::find(templates.begin(), templates.end(), key) == templates.end())
         return false;
     m_cycleRefused = true;
-    nLogHolder::Get() << "[!] Instance '" << GetName() << "' in '" << m_sourceFile
+    nLogHolder::Get() << "[!] Instance '" << GetName() << "' in '" << m_enclosure->sourceFile
                       << "' is refused: its template '" << m_template << "' instances itself.\n";
     return true;
 }
@@ -70,33 +69,67 @@ void nInstance::Setup()
     nMItem::Setup();
 }
 
+// Refusals that every further instance of the load would repeat (too deep, past the budget) are
+// said once per load; a template's own loading lines are said by the first instance that builds it.
 void nInstance::SetupInstance(int32_t depth)
 {
     Quenvar* engine = GetScene()->GetEngine();
-    if (!IsEnabled() || (engine && engine->GetMode() == 1) || m_group || m_template.IsEmpty())
+    if (!IsEnabled() || (engine && engine->GetMode() == 1) || m_group || m_template.IsEmpty() ||
+        IsStopRequested())
         return;
     if (RefuseTemplateCycle())
         return;
+    const nScene::TemplateLoadScope scope(*GetScene());
+    nTemplateLoad& load = scope.GetLoad();
     if (depth >= nScene::MaxInstanceDepth)
     {
-        nLogHolder::Get() << "[!] Instance '" << GetName() << "' of '" << m_template
-                          << "' is nested too deep: a template instances itself.\n";
+        if (!load.depthReported)
+            nLogHolder::Get() << "[!] '" << GetChainFile() << "': instance chain deeper than "
+                              << int32_t(nScene::MaxInstanceDepth) << "; the deeper instances are not built.\n";
+        load.depthReported = true;
         return;
     }
-    nMetaFile file;
-    if (!file.Load(m_template.GetText()))
+    nTemplateLoad::Template& entry = load.Find(m_template);
+    if (!entry.document)
         return;
+    if (!nMemoryBudget::Run().Admits(entry.itemBytes))
+    {
+        if (!load.budgetReported)
+            nMemoryBudget::Run().LogRefusal(entry.itemBytes, GetChainFile().GetText(),
+                                            nString::Format("instance '%s'", GetName().GetText()).GetText());
+        load.budgetReported = true;
+        return;
+    }
+    const nMetaFile& file = *entry.document;
+    if (!file.GetTypedTag("Scene", TagTypeNone))
+    {
+        if (!entry.built)
+            nLogHolder::Get() << "[!] No <Scene> tag in '" << m_template << "'.\n";
+        entry.built = true;
+        return;
+    }
     if (const nMetaTag* scripts = file.GetTypedTag("Scene:ScriptedObject", TagTypeNone))
         Parse(scripts);
-    // Said once per template: the group an earlier instance of it made bears its name.
-    else if (file.GetTypedTag("Scene:ScriptUnit", TagTypeNone) && !GetScene()->FindGroup(m_template.GetText()))
+    else if (file.GetTypedTag("Scene:ScriptUnit", TagTypeNone) && !entry.bareScriptUnitReported)
+    {
+        entry.bareScriptUnitReported = true;
         nLogHolder::Get() << "[*] Template '" << m_template
                           << "' gives its scene script as a bare <ScriptUnit>: its instances run only the units "
                              "of a <ScriptedObject=<ScriptUnit=...>> tag, so they run none.\n";
+    }
+    // Each instance builds from a copy, so that nothing one build does to the tags reaches the next.
+    std::unique_ptr<nMetaFile> copy(file.Clone());
+    nMetaTag* root = copy ? copy->GetTypedTag("Scene", TagTypeNone) : nullptr;
+    if (!root)
+        return;
+    copy->SetFileName(file.GetFileName().GetText());
     nGroup* group = nullptr;
     nInstance* outer = GetScene()->SwapInstancing(this);
-    GetScene()->LoadFromFile(m_template.GetText(), &group, ImportFlagInstanceTemplate, depth + 1);
+    const bool quiet = GetScene()->SetQuietLoad(entry.built);
+    GetScene()->Parse(*copy, *root, &group, ImportFlagInstanceTemplate, depth + 1);
+    GetScene()->SetQuietLoad(quiet);
     GetScene()->SwapInstancing(outer);
+    entry.built = true;
     m_group = group;
     if (!m_group)
         return;

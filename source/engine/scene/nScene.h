@@ -4,7 +4,6 @@
 #include "core/base/MessageBroadcaster.h"
 #include "core/base/nAutoPtr.h"
 #include "core/base/nList.h"
-#include "core/base/nMemoryBudget.h"
 #include "core/base/nSharedObject.h"
 #include "core/base/nSharedPtr.h"
 #include "core/base/nWalkList.h"
@@ -28,6 +27,7 @@ class nGeometry;
 class nGeometryPhysicSource;
 class nGroup;
 class nInstance;
+class nTemplateLoad;
 class nItem;
 class nMetaFile;
 class nMetaTag;
@@ -124,7 +124,8 @@ public:
         TimerCollisionCallback,
         TimerCount,
     };
-    // Instances inside instances deeper than this are refused (a template that instances itself).
+    // Instances inside instances deeper than this are not built: a chain of templates, each
+    // instancing the next, multiplies its copies at every level.
     static constexpr int32_t MaxInstanceDepth = 8;
     static constexpr float MaxLogicRate = 1000.0f;
 
@@ -307,6 +308,34 @@ public:
         m_instancing = instance;
         return previous;
     }
+    // The templates of the current load, for as long as the outermost scope lives: a scene's
+    // set-up, or one instance set up by itself.
+    class TemplateLoadScope
+    {
+    public:
+        explicit TemplateLoadScope(nScene& scene);
+        ~TemplateLoadScope();
+        TemplateLoadScope(const TemplateLoadScope&) = delete;
+        TemplateLoadScope& operator=(const TemplateLoadScope&) = delete;
+        nTemplateLoad& GetLoad() const { return *m_scene.m_templateLoad; }
+
+    private:
+        nScene& m_scene;
+        std::unique_ptr<nTemplateLoad> m_own;
+    };
+    // While set, Parse leaves out its own loading lines (a template that an earlier instance of
+    // the load built and announced); answers the previous setting.
+    bool SetQuietLoad(bool quiet)
+    {
+        const bool previous = m_quietLoad;
+        m_quietLoad = quiet;
+        return previous;
+    }
+    // What an item that instancing makes of the file block asks of the run's memory budget: its
+    // object, and what every managed item holds on the heap beside it (its names, list entries,
+    // physics record and event handler: about 1 KiB); 0 for a block that makes no item.
+    static size_t GetItemBudgetBytes(const nString& blockName);
+    static constexpr size_t ItemHeapBudgetBytes = 1024;
     // A copy of the item through its block, under the same parent; null for kinds not copied.
     nMItem* DuplicateItem(nMItem* item);
 
@@ -334,11 +363,6 @@ public:
     }
     bool IsDeletionQueueKept() const { return m_deletionQueueKept; }
     void SetDeletionQueueKept(bool kept) { m_deletionQueueKept = kept; }
-
-    // What the particle pools of the scene's emitters may take together: far more than a real
-    // game's effects need, far less than a few emitters at the largest pool would.
-    static constexpr size_t ParticlePoolBudgetBytes = size_t(256) << 20;
-    nMemoryBudget& GetParticlePoolBudget() { return m_particlePoolBudget; }
 
     // Lookups, first match in list order.
     nMItem* FindMItemByUid(int32_t uid) const;
@@ -417,7 +441,6 @@ private:
     void ReadPhysics(const nMetaTag& physics);
 
     Quenvar* m_engine;
-    nMemoryBudget m_particlePoolBudget{ParticlePoolBudgetBytes};
     nRenderer* m_renderer = nullptr;
     nItem* m_currentCamera = nullptr;
     nScriptVM* m_vm;
@@ -467,6 +490,8 @@ private:
     nList<nMEmitter*> m_emitters;
     nList<nMTerrain*> m_terrains;
     nInstance* m_instancing = nullptr;
+    nTemplateLoad* m_templateLoad = nullptr;
+    bool m_quietLoad = false;
     nList<nGroup*> m_groups;
     nList<nMConstraint*> m_constraints;
     bool m_deletionQueueKept = false;

@@ -95,13 +95,16 @@ void nScene::Setup(bool optimize, int32_t octreeParameter)
 {
     nLogHolder::Get() << "[H] Setup scene '" << m_name << "'.\n";
     const UseScope use(*this);
+    // Instances are built by the instance walk and by the set-up of each item: one load.
+    const TemplateLoadScope load(*this);
     const bool scripts = !IsModeOne();
     if (scripts)
         m_eventHandler->OnPreSetup(this);
     {
         const ItemWalk walk(*this);
-        // Templates may hold instances of their own, which join the list behind the walk.
-        for (nList<nInstance*>::Node* node = m_instances.GetHead(); node; node = node->next)
+        // Templates may hold instances of their own, which join the list behind the walk; all of
+        // them are one load. A stop asked for ends it between instances.
+        for (nList<nInstance*>::Node* node = m_instances.GetHead(); node && !IsStopRequested(); node = node->next)
             node->value->SetupInstance(node->value->GetDepth());
         if (optimize)
             OptimizeGeometries(octreeParameter);

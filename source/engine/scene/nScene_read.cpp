@@ -1,6 +1,7 @@
 #include "engine/scene/nScene.h"
 
 #include "core/base/nLog.h"
+#include "core/base/nMemoryBudget.h"
 #include "core/math/nPerfCounter.h"
 #include "core/nml/nMetaFile.h"
 #include "core/nml/nMetaTag.h"
@@ -16,9 +17,11 @@
 #include "engine/scene/nGroup.h"
 #include "engine/scene/nInstance.h"
 #include "engine/scene/nSceneUidRemap.h"
+#include "engine/scene/nTemplateLoad.h"
 #include "geometry/nTexture.h"
 #include "physics/nPhysicConstraint.h"
 #include "physics/nPhysicWorld.h"
+#include "platform/nStopSignal.h"
 #include "script/units/nScriptUnit.h"
 
 #include <climits>
@@ -31,12 +34,18 @@ struct ItemKindTag
 {
     const char* name;
     uint32_t flag;
+    size_t size; // of the item the block makes
 };
 
 constexpr ItemKindTag ItemKindTags[] = {
-    {"MCamera", ImportFlagCamera},   {"MObject", ImportFlagObject},         {"MLight", ImportFlagLight},
-    {"Trigger", ImportFlagTrigger},  {"Instance", ImportFlagInstance},      {"MEmitter", ImportFlagEmitter},
-    {"MTerrain", ImportFlagTerrain}, {"MConstraint", ImportFlagConstraint},
+    {"MCamera", ImportFlagCamera, sizeof(nMCamera)},
+    {"MObject", ImportFlagObject, sizeof(nMObject)},
+    {"MLight", ImportFlagLight, sizeof(nMLight)},
+    {"Trigger", ImportFlagTrigger, sizeof(nTrigger)},
+    {"Instance", ImportFlagInstance, sizeof(nInstance)},
+    {"MEmitter", ImportFlagEmitter, sizeof(nMEmitter)},
+    {"MTerrain", ImportFlagTerrain, sizeof(nMTerrain)},
+    {"MConstraint", ImportFlagConstraint, sizeof(nMConstraint)},
 };
 
 const ItemKindTag* FindItemKindTag(const nString& name)
@@ -75,6 +84,28 @@ bool ReadCheckedUid(const nMetaTag* tag, const nSceneUidRemap& remap, int32_t& u
     return true;
 }
 } // namespace
+
+nScene::TemplateLoadScope::TemplateLoadScope(nScene& scene) : m_scene(scene)
+{
+    if (scene.m_templateLoad)
+        return;
+    m_own = std::make_unique<nTemplateLoad>();
+    scene.m_templateLoad = m_own.get();
+}
+
+nScene::TemplateLoadScope::~TemplateLoadScope()
+{
+    if (m_own)
+        m_scene.m_templateLoad = nullptr;
+}
+
+size_t nScene::GetItemBudgetBytes(const nString& blockName)
+{
+    const ItemKindTag* kind = FindItemKindTag(blockName);
+    if (!kind)
+        return 0; // not an item: skipped with a line
+    return kind->size + ItemHeapBudgetBytes;
+}
 
 bool nScene::LoadFromFile(const char* path, nGroup** group, uint32_t flags, int32_t depth)
 {
@@ -127,7 +158,9 @@ bool nScene::Parse(nMetaFile& file, nMetaTag& root, nGroup** group, uint32_t fla
         return false;
     }
     const nString& fileName = file.GetFileName();
-    nLogHolder::Get() << "[H] Loading scene '" << fileName << "'.\n";
+    const bool quiet = m_quietLoad;
+    if (!quiet)
+        nLogHolder::Get() << "[H] Loading scene '" << fileName << "'.\n";
     if (m_name.IsEmpty())
         m_name = fileName;
     Broadcast(SceneMessageLoading, nullptr);
@@ -170,7 +203,7 @@ bool nScene::Parse(nMetaFile& file, nMetaTag& root, nGroup** group, uint32_t fla
         if (physics)
             ReadPhysics(*physics);
     }
-    if (loadGroup)
+    if (loadGroup && !quiet)
         nLogHolder::Get() << "Group '" << loadGroup->GetName() << "': " << loadGroup->GetItems().GetCount()
                           << " item(s).\n";
     if ((flags & ImportFlagSettings) && (flags & ImportFlagCamera))
@@ -189,7 +222,8 @@ bool nScene::Parse(nMetaFile& file, nMetaTag& root, nGroup** group, uint32_t fla
     counter.End();
     char elapsed[32];
     std::snprintf(elapsed, sizeof(elapsed), "%.0f", counter.GetLast()); // End answers a rate, not a duration
-    nLogHolder::Get() << "Done loading scene in " << elapsed << "ms.\n";
+    if (!quiet)
+        nLogHolder::Get() << "Done loading scene in " << elapsed << "ms.\n";
     if (sink)
         sink->OnLoadEnd();
     Broadcast(SceneMessageLoaded, nullptr);
@@ -223,12 +257,20 @@ bool nScene::ReadItems(nMetaFile& file, nMetaTag& items, nSceneUidRemap& remap, 
         m_nextUid = remap.GetBase() + static_cast<uint32_t>(largest) + 1;
 
     std::vector<nMItem*> withoutUid;
+    std::shared_ptr<const nInstance::Enclosure> enclosure;
     QuenvarEventInterface* sink = m_engine ? m_engine->GetEventSink() : nullptr;
     const bool reports = sink && typeid(*sink) != typeid(QuenvarEventInterface);
     float reported = 0.0f;
     iterator = nLinkedListIterator();
     while (nMetaTag* child = items.GetNextChild(iterator))
     {
+        // A stop asked for (a signal, the end of the run time) ends the load here: what was read
+        // stays, and the scene goes on with it.
+        if (IsStopRequested())
+        {
+            nLogHolder::Get() << "[*] Loading of scene '" << file.GetFileName() << "' stopped.\n";
+            break;
+        }
         const ItemKindTag* kind = FindItemKindTag(child->GetName());
         if (!kind)
         {
@@ -239,11 +281,20 @@ bool nScene::ReadItems(nMetaFile& file, nMetaTag& items, nSceneUidRemap& remap, 
             continue;
         // Past the counter's top a UID given at creation would cost a search of every item, for a
         // UID the file's replaces: items of a file whose UIDs fit take theirs after the parse.
+        // The items that instancing makes hold their share of the run's budget, which the instance
+        // found room for before it began.
+        const size_t budgetBytes = m_instancing ? GetItemBudgetBytes(child->GetName()) : 0;
+        if (!nMemoryBudget::Run().Reserve(budgetBytes))
+            continue;
         m_uidsFromFile = shifted;
         nMItem* item = CreateItemOfTag(child->GetName());
         m_uidsFromFile = false;
         if (!item)
+        {
+            nMemoryBudget::Run().Release(budgetBytes);
             continue;
+        }
+        item->HoldBudget(budgetBytes);
         if (reports)
         {
             const nMetaTag* id = child->GetTypedTag("MItem:Id", TagTypeString);
@@ -258,7 +309,9 @@ bool nScene::ReadItems(nMetaFile& file, nMetaTag& items, nSceneUidRemap& remap, 
         if (item->GetKind() == ItemTypeInstance)
         {
             static_cast<nInstance*>(item)->SetDepth(depth);
-            static_cast<nInstance*>(item)->SetEnclosure(m_instancing, file.GetFileName());
+            if (!enclosure)
+                enclosure = nInstance::MakeEnclosure(m_instancing, file.GetFileName());
+            static_cast<nInstance*>(item)->SetEnclosure(enclosure);
         }
         const int32_t createdUid = item->GetUid();
         const bool parsed = item->ParseTag(file, *child) && item->GetUid() >= 0;

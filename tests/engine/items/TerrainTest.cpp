@@ -1,3 +1,4 @@
+#include "core/base/nMemoryBudget.h"
 #include "core/nml/nMetaFile.h"
 #include "core/nml/nMetaTag.h"
 #include "core/picture/nPicture.h"
@@ -165,7 +166,11 @@ TEST_F(Terrain, AbsurdGridsAndResolutionsAreRefused)
 
 // A scene names the grid and its height file: a file that does not fit the grid is refused before
 // the grid is made, so a few bytes of scene cannot have a huge grid allocated for nothing.
-TEST_F(Terrain, AHeightFileThatDoesNotFitItsGridIsRefusedBeforeTheGridIsMade)
+// The grid is checked and made first; then the file fills it, and a file that does not fit the
+// grid (or is missing) leaves it flat at 0, a surface content still stands on. A grid that cannot
+// be made (a side of 0 or below, sides whose product no count holds, past the run's budget) has
+// no heights, with the allocation line.
+TEST_F(Terrain, AGridIsMadeBeforeItsHeightFileIsRead)
 {
     files.Write("small.raw", RawHeights({1, 2, 3, 4}));
     const struct
@@ -174,18 +179,21 @@ TEST_F(Terrain, AHeightFileThatDoesNotFitItsGridIsRefusedBeforeTheGridIsMade)
         const char* data;
         const char* line;
         bool made;
+        float height; // at the grid point (1, 1)
     } cases[] = {
-        {"<Width=2><Height=2>", "small.raw", "", true},
-        {"<Width=8191><Height=8191>", "small.raw",
-         "[*] Corrupt heightmap data in small.raw, incorrect data size.\n", false},
-        {"<Width=2><Height=2>", "gone.raw", "[*] Corrupt heightmap data in gone.raw, incorrect data size.\n",
-         false},
+        {"<Width=2><Height=2>", "small.raw", "", true, 4.0f},
+        {"<Width=3><Height=2>", "small.raw", "[*] Corrupt heightmap data in small.raw, incorrect data size.\n", true,
+         0.0f},
+        {"<Width=2><Height=2>", "gone.raw", "[*] Corrupt heightmap data in gone.raw, incorrect data size.\n", true,
+         0.0f},
+        {"<Width=-2><Height=2>", "small.raw", "[!] Failed to allocate terrain heightmap.\n", false, 0.0f},
+        {"<Width=2147483647><Height=2147483647>", "small.raw", "[!] Failed to allocate terrain heightmap.\n", false,
+         0.0f},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(std::string(c.size) + c.data);
         nMetaFile file;
-        ASSERT_TRUE(terrain.AllocateHeightmap(2, 2, 1.0f)); // what a refusal frees
         log.text.clear();
         const std::string block =
             std::string("<Terrain=<Heightmap=") + c.size + "<Data=\"" + c.data + "\"><Resolution=1.0>>>";
@@ -193,8 +201,22 @@ TEST_F(Terrain, AHeightFileThatDoesNotFitItsGridIsRefusedBeforeTheGridIsMade)
         EXPECT_EQ(log.text, c.line);
         EXPECT_EQ(terrain.HasHeightmap(), c.made);
         if (c.made)
-            EXPECT_FLOAT_EQ(terrain.GetPointHeight(1, 1), 4.0f);
+            EXPECT_FLOAT_EQ(terrain.GetPointHeight(1, 1), c.height);
     }
+
+    // A grid past what the run's budget has left is refused with the allocation line.
+    nMemoryBudget& budget = nMemoryBudget::Run();
+    budget.Reset();
+    ASSERT_TRUE(budget.Reserve(budget.GetLimit() - 1024));
+    log.text.clear();
+    EXPECT_FALSE(terrain.AllocateHeightmap(64, 64, 1.0f));
+    EXPECT_EQ(log.text, "[!] Failed to allocate terrain heightmap.\n");
+    budget.Reset();
+    ASSERT_TRUE(terrain.AllocateHeightmap(64, 64, 1.0f));
+    EXPECT_EQ(budget.GetUsed(), size_t(65) * 65 * (sizeof(float) + 3));
+    ASSERT_TRUE(terrain.AllocateHeightmap(2, 2, 1.0f)); // the former heights are given back
+    EXPECT_EQ(budget.GetUsed(), size_t(3) * 3 * (sizeof(float) + 3));
+    budget.Reset();
 }
 
 // A 2 x 2 grid of resolution 2 (world 4 x 4) whose heights rise by 1 per point along x.

@@ -1,3 +1,4 @@
+#include "core/base/nMemoryBudget.h"
 #include "core/nml/nMetaFile.h"
 #include "core/nml/nMetaTag.h"
 #include "engine/items/BlockFixture.h"
@@ -192,10 +193,15 @@ TEST_F(SceneEmitterTerrain, VisibleEmittersAndTerrainsAreQueuedBeforeTheCullingS
     EXPECT_EQ(scene->DuplicateItem(smoke), nullptr);
 }
 
-// Four emitters at the largest pool would take about 360 MB: the scene's pools share 256 MB, and
-// each emitter past it is named once and has no pool.
-TEST_F(SceneEmitterTerrain, ParticlePoolsPastTheScenesBudgetAreRefused)
+// Four emitters at the largest pool take about 360 MB, while the rest of the run holds all but
+// 200 MB of its budget: each emitter past it is named once and has no pool, and a pool let go
+// gives its bytes back to the run.
+TEST_F(SceneEmitterTerrain, ParticlePoolsPastTheRunsBudgetAreRefused)
 {
+    nMemoryBudget& budget = nMemoryBudget::Run();
+    budget.Reset();
+    const size_t heldElsewhere = budget.GetLimit() - (size_t(200) << 20);
+    ASSERT_TRUE(budget.Reserve(heldElsewhere));
     WriteFile("smoke.npm", "<NML=1.0>\n<ParticleModel=<TTL=1.0>>\n");
     std::string items;
     for (const char* name : {"A", "B", "C", "D"})
@@ -206,31 +212,28 @@ TEST_F(SceneEmitterTerrain, ParticlePoolsPastTheScenesBudgetAreRefused)
     ASSERT_TRUE(scene->LoadFromFile("@scripts/s.nms", nullptr, ImportFlagAll, 0)) << log;
     scene->Setup();
 
-    const nMemoryBudget& budget = scene->GetParticlePoolBudget();
     const size_t poolBytes = size_t(nEmitter::MaxPoolSize) * (sizeof(nParticle) + sizeof(nKeyValuePair));
-    const size_t fitting = nScene::ParticlePoolBudgetBytes / poolBytes;
+    const size_t fitting = (size_t(200) << 20) / poolBytes;
     ASSERT_GE(fitting, 1u);
     ASSERT_LT(fitting, 4u);
-    EXPECT_EQ(budget.GetUsed(), fitting * poolBytes);
+    EXPECT_EQ(budget.GetUsed(), heldElsewhere + fitting * poolBytes);
     size_t refusals = 0;
     for (const char* name : {"A", "B", "C", "D"})
     {
         nMEmitter* emitter = scene->FindEmitter(name);
         ASSERT_TRUE(emitter);
-        const std::string line =
-            std::string("[!] The particle pool of emitter '") + name +
-            "' (size 1048576) "
-            "would pass the 256 MB that its scene's particle pools may take: the emitter "
-            "has no pool.\n";
+        const std::string line = std::string("[!] The particle pool of emitter '") + name +
+                                 "' (size 1048576) would pass the run's 2 GiB memory budget: the emitter "
+                                 "has no pool.\n";
         const bool refused = log.find(line) != std::string::npos;
         EXPECT_NE(refused, emitter->GetEmitter().HasPool()) << name << log;
         refusals += refused;
     }
     EXPECT_EQ(refusals, 4 - fitting);
 
-    // A pool let go returns its bytes.
     scene->FindEmitter("A")->GetEmitter().FreePool();
-    EXPECT_EQ(budget.GetUsed(), (fitting - 1) * poolBytes);
+    EXPECT_EQ(budget.GetUsed(), heldElsewhere + (fitting - 1) * poolBytes);
+    budget.Reset();
 }
 
 TEST_F(SceneEmitterTerrain, ObjectsInTheSceneQueueTheirGeometryThroughTheRenderer)

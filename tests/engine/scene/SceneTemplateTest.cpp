@@ -128,7 +128,11 @@ TEST_F(SceneTemplate, TheDepthLimitStillStopsADeepChainOfDistinctTemplates)
     scene->NewInstance("start", "@scripts/t0.nms");
     scene->Setup();
     EXPECT_EQ(scene->GetInstances().GetCount(), static_cast<uint32_t>(nScene::MaxInstanceDepth) + 1);
-    EXPECT_NE(log.find("nested too deep"), std::string::npos);
+    const std::string line =
+        "[!] '@scripts/t0.nms': instance chain deeper than 8; the deeper instances are not built.\n";
+    const size_t at = log.find(line);
+    EXPECT_NE(at, std::string::npos) << log;
+    EXPECT_EQ(log.find(line, at + 1), std::string::npos) << "said once per load";
 }
 
 TEST_F(SceneTemplate, ATemplateWithLargeUidsKeepsItsLinksInEveryCopy)
