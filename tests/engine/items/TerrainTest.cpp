@@ -201,7 +201,9 @@ TEST_F(Terrain, AGridIsMadeBeforeItsHeightFileIsRead)
         EXPECT_EQ(log.text, c.line);
         EXPECT_EQ(terrain.HasHeightmap(), c.made);
         if (c.made)
+        {
             EXPECT_FLOAT_EQ(terrain.GetPointHeight(1, 1), c.height);
+        }
     }
 
     // A grid past what the run's budget has left is refused with the allocation line.
