@@ -1,4 +1,5 @@
 #include "e2e/KestrunProcess.h"
+#include "e2e/PointerScript.h"
 #include "e2e_frame/FrameGrab.h"
 
 #include <gtest/gtest.h>
@@ -19,14 +20,9 @@ using FrameGrab::Width;
 // The script polls the mouse every frame and walks the real pointer through its steps with
 // xdotool: each step waits until the mouse reads what the step did, then lets the 2D layer see it
 // for a few frames. At the end it grabs the frame the 2D layer has drawn.
-const char* const PointerScript = R"(
+const std::string PointerScript = std::string(PointerHelpers) + R"(
 const Gap = 4;
 const FrameLimit = 3000;
-
-function Xdo(command)
-{
-    return system("xdotool search --name 'GPU' " + command + " >/dev/null 2>&1");
-}
 
 class S {
   frames = 0;
@@ -67,16 +63,6 @@ class S {
     return [(at.x + (rect.ex - rect.sx) / 2).tointeger(), (at.y + (rect.ey - rect.sy) / 2).tointeger()];
   }
 
-  function Move(point) { return ["mousemove --window %1 " + point[0] + " " + point[1], point, null]; }
-
-  // A step reached when the pointer reads its point (within a pixel) and the left button its state.
-  function Reached(target) {
-    local x = MousePoolFunction(DeviceAxisX) * 320 / 65536;
-    local y = MousePoolFunction(DeviceAxisY) * 240 / 65536;
-    if (target[1] != null && (abs(x - target[1][0]) > 1 || abs(y - target[1][1]) > 1)) return false;
-    return target[2] == null || (MousePoolFunction(DeviceButton0) != 0) == target[2];
-  }
-
   function OnUpdate(s) {
     MouseUpdate();
   }
@@ -89,8 +75,8 @@ class S {
       local c = Centre(check);
       local b = Centre(start);
       print("start at " + b[0] + " " + b[1]);
-      steps = [Move([300, 220]), Move(c), ["mousedown 1", null, true], ["mouseup 1", null, false],
-               Move(b), ["mousedown 1", null, true], ["mouseup 1", null, false], Move([300, 220])];
+      steps = [Move([300, 220]), Move(c), Press(true), Press(false), Move(b), Press(true), Press(false),
+               Move([300, 220])];
     }
     if (step >= 0 && !Reached(steps[step])) return;
     if (++settled < Gap) return;
@@ -127,10 +113,8 @@ int WhitePixelsAround(const std::string& grab, int x, int y)
 // Run by CTest under a virtual X server (tests/e2e/CMakeLists.txt); elsewhere it has no display.
 TEST(PointerGlRun, TheRealPointerTogglesACheckBoxClicksAWidgetAndEntersAndLeavesTheWindow)
 {
-    if (!std::getenv("DISPLAY"))
-        GTEST_SKIP() << "no display";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "no xdotool";
+    if (const std::string unavailable = PointerRunUnavailable(); !unavailable.empty())
+        GTEST_SKIP() << unavailable;
     TemporaryDirectory directory;
     directory.WriteFile("s.nut", PointerScript);
     directory.WriteFile("engine.cfg", "<NML=1.0>\n<Width=320><Height=240>\n");

@@ -45,6 +45,7 @@ nScene::nScene(Quenvar* engine, nScriptVM* vm)
     : m_engine(engine), m_vm(vm), m_physicCallback(this), m_eventHandler(&nSceneEventHandler::Get()),
       m_ui(std::make_unique<nScene2D>(engine, vm))
 {
+    m_ui->SetUseHolder(this); // the layer's handlers may unload or let go of this scene
     // The command vocabulary of managed items; nMItem::ExecuteCommand gives these codes their meaning.
     Define("toposition", ItemCommandToPosition, 3);
     Define("offsetposition", ItemCommandOffsetPosition, 3);
@@ -81,14 +82,9 @@ nScene::~nScene()
         m_renderer->SetEnvironment(nullptr);
 }
 
-void nScene::DestroyWhenUnused()
+// Its handles turn dead at once; the scene goes when its last use ends.
+void nScene::LetGoWhileInUse()
 {
-    if (!IsInUse())
-    {
-        delete this;
-        return;
-    }
-    m_destroyWhenUnused = true;
     if (m_vm)
         m_vm->InvalidateNativeObject(this);
 }

@@ -7,6 +7,7 @@
 #include "core/base/nMemoryBudget.h"
 #include "core/base/nSharedObject.h"
 #include "core/base/nSharedPtr.h"
+#include "core/base/nUseCounted.h"
 #include "core/base/nWalkList.h"
 #include "core/math/nColor.h"
 #include "core/math/nPerfCounter.h"
@@ -110,7 +111,8 @@ enum nImportFlag : uint32_t
 class nScene : public nSharedObject,
                public nScriptedObject,
                public nRendererEnvironmentInterface,
-               public nACEManager
+               public nACEManager,
+               public nUseCounted
 {
 public:
     enum Timer
@@ -178,12 +180,12 @@ public:
     void ActivateItem(nMItem* item, bool active, bool recursive);
     nPerfCounter& GetTimer(Timer timer) { return m_timers[timer]; }
 
-    // While a scene is in use (a frame step, a render step, a set-up, reset or activation walk, or
-    // a native that sends its items' events), nothing may free it: an unload is refused, and a
-    // scene whose owner lets it go meanwhile is destroyed when the last use ends. Only the one
-    // that ends the last use may touch the scene after the scope. A use also says which step it is:
-    // a frame step, or a drawing step that sends events, is not started again from its own events
-    // (see IsUpdating, IsDrawing), which would send them without end.
+    // While a scene is in use (a frame step, a render step, a set-up, reset or activation walk, a
+    // native that sends its items' events, or a use of its 2D layer), nothing may free it (see
+    // nUseCounted): an unload is refused, and a scene whose owner lets it go meanwhile is destroyed
+    // when the last use ends. A use also says which step it is: a frame step, or a drawing step
+    // that sends events, is not started again from its own events (see IsUpdating, IsDrawing),
+    // which would send them without end.
     enum UseStep
     {
         UseOther,
@@ -196,7 +198,7 @@ public:
     public:
         explicit UseScope(nScene& scene, UseStep step = UseOther) : m_scene(scene), m_step(step)
         {
-            ++m_scene.m_useDepth;
+            m_scene.BeginUse();
             ++m_scene.m_stepDepth[step];
         }
         UseScope(const UseScope&) = delete;
@@ -211,11 +213,8 @@ public:
         nScene& m_scene;
         UseStep m_step;
     };
-    bool IsInUse() const { return m_useDepth > 0; }
     bool IsUpdating() const { return m_stepDepth[UseUpdate] > 0; }
     bool IsDrawing() const { return m_stepDepth[UseDraw] > 0; }
-    // Destroys the scene now, or when its last use ends; its script handles turn dead at once.
-    void DestroyWhenUnused();
 
     // A walk over items that sends their scripts events (the scene is in use meanwhile). While one
     // runs, nothing may free items, empty the scene or run a frame inside it: the walk would step
@@ -226,7 +225,7 @@ public:
         explicit ItemWalk(nScene& scene) : m_scene(scene)
         {
             ++m_scene.m_itemWalks;
-            ++m_scene.m_useDepth;
+            m_scene.BeginUse();
         }
         ItemWalk(const ItemWalk&) = delete;
         ItemWalk& operator=(const ItemWalk&) = delete;
@@ -376,14 +375,10 @@ public:
     nList<nMEmitter*>& GetEmitters() { return m_emitters; }
     nList<nMTerrain*>& GetTerrains() { return m_terrains; }
 
+protected:
+    void LetGoWhileInUse() override;
+
 private:
-    void EndUse()
-    {
-        if (--m_useDepth > 0 || !m_destroyWhenUnused)
-            return;
-        m_destroyWhenUnused = false; // the destructor's own walks end uses again
-        delete this;
-    }
     // Names the item, lists it with its kind and announces it.
     template <typename Kind>
     Kind* Register(Kind* item, nList<Kind*>& kindList, const char* name, const char* failure);
@@ -472,8 +467,6 @@ private:
     bool m_deletionQueueKept = false;
     bool m_deletingContent = false;
     int32_t m_itemWalks = 0;
-    int32_t m_useDepth = 0;
     int32_t m_stepDepth[UseStepCount] = {};
-    bool m_destroyWhenUnused = false;
     std::unique_ptr<nScene2D> m_ui;
 };
