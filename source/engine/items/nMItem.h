@@ -127,6 +127,9 @@ public:
     void RestoreLocation();
     void SetLogicTransformation(const nMatrix4& matrix);
     void Reset();
+    // The item is destroyed without its "OnDelete": a stopped run frees what its handlers keep
+    // queuing.
+    void SkipDeleteEvent() { m_deleteEventSkipped = true; }
 
 protected:
     void AttachItem(nItem& item);
@@ -139,6 +142,7 @@ private:
 
     bool m_enabled = true;
     bool m_retired = false;
+    bool m_deleteEventSkipped = false;
     nScene* m_scene;
     nItem* m_item = nullptr;
     int32_t m_kind;

@@ -154,6 +154,9 @@ public:
     void Setup(bool optimize = false, int32_t octreeParameter = 0);
     void Reset();
     void DeleteContent(bool keepScripts);
+    // True while the scene deletes its content or is destroyed: it then makes no item or group and
+    // loads nothing.
+    bool IsDeletingContent() const { return m_deletingContent; }
     void RecordLocation();
     // Every active item that has the motion starts it (see StartItemMotions).
     void SetMotion(const char* name, nAnimationSourceList** outSources, float fadeTime, bool add,
@@ -325,7 +328,8 @@ public:
     void SortItems();
     // Queues the item (once); it stays listed, updated and drawn until the next flush.
     bool DeleteItem(nMItem* item);
-    // Destroys the queued items in order; triggers send the exit events of those inside them.
+    // Destroys the queued items in order, also those queued meanwhile; triggers send the exit events
+    // of those inside them. After a stop, the items queued meanwhile go without their "OnDelete".
     void FlushDeletionQueue();
     bool IsDeletionQueued(const nMItem* item) const
     {
@@ -379,6 +383,8 @@ protected:
     void LetGoWhileInUse() override;
 
 private:
+    // False after the refusal line while the scene deletes its content; else announces the item.
+    bool BeginNewItem();
     // Names the item, lists it with its kind and announces it.
     template <typename Kind>
     Kind* Register(Kind* item, nList<Kind*>& kindList, const char* name, const char* failure);
@@ -391,7 +397,8 @@ private:
     static nList<nScene*>& LiveScenes();
     void HandOverDisplaced();
     void RestoreDisplacedGlobal();
-    // Destroys every item without any trigger event: nothing runs on a scene being emptied.
+    // Destroys every item without any trigger event: nothing runs on a scene being emptied. Once a
+    // stop is asked after it began, the items go without their "OnDelete".
     void DestroyItems();
     void DestroyGroups();
     void RunLogic(float dt);
