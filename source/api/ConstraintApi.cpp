@@ -38,6 +38,8 @@ SQInteger AddPointConstraint(const ScriptArgs& args, nScene& scene)
     if (!itemB || !GetPointArg(vm, 6, pivotA) || !GetPointArg(vm, 7, pivotB))
         return SQ_ERROR;
     nMConstraint* item = scene.NewConstraint(args.GetString(3));
+    if (!item && scene.IsDeletingContent()) // refused with the scene's line, as every item factory
+        return PushHandle(vm, nullptr, ObjectTypePhysicConstraint);
     nPhysicConstraint* constraint = item ? item->GetPhysicConstraint() : nullptr;
     if (!constraint)
         return sq_throwerror(vm, "Failed to crate constraint.");

@@ -24,7 +24,7 @@ namespace
 // A 2D scene a script made and owns goes with the script's last handle.
 void DeleteOwnedScene2D(void* scene)
 {
-    delete static_cast<nScene2D*>(scene);
+    static_cast<nScene2D*>(scene)->DestroyWhenUnused();
 }
 } // namespace
 
@@ -73,6 +73,7 @@ void nScene2D::SendUnitEvent(const char* name, nScriptObject* method, bool withF
         arguments.kind = nScriptEventArguments::Float;
         arguments.number = m_engine ? m_engine->GetDeltaFrame() : 0.0f;
     }
+    const Use use(*this);
     SendScriptEvent(&m_unit, name, method, arguments);
 }
 

@@ -6,6 +6,7 @@
 #include "core/base/nList.h"
 #include "core/base/nSharedObject.h"
 #include "core/base/nSharedPtr.h"
+#include "core/base/nUseCounted.h"
 #include "core/base/nWeakPtr.h"
 #include "core/math/nColor.h"
 #include "core/math/nMatrix3.h"
@@ -67,7 +68,13 @@ struct nScene2DInput
 // lists, routes the mouse to the items and widgets under it and draws. Every reference the scene
 // holds to an item (cursor, dragged window, the items below the cursor) is dropped when the item
 // is deleted; script handlers may delete items while the scene routes their events.
-class nScene2D : public nSharedObject, public nMetaObject, public nACEManager, public nACEUnit
+// While it draws, reads the mouse or runs a handler or event of its scripts, the scene is in use
+// (see nUseCounted): an unload is refused, and one let go meanwhile goes when that use ends.
+class nScene2D : public nSharedObject,
+                 public nMetaObject,
+                 public nACEManager,
+                 public nACEUnit,
+                 public nUseCounted
 {
 public:
     static constexpr float DefaultInternalWidth = 1280.0f;
@@ -176,6 +183,9 @@ public:
     const nString& GetName() const { return m_name; }
     void SetName(const char* name) { m_name = name; }
     MessageBroadcaster<nScene2DMessage, nScene2DListener>& GetListeners() { return m_listeners; }
+
+protected:
+    void LetGoWhileInUse() override;
 
 private:
     void SendUnitEvent(const char* name, nScriptObject* method, bool withFrameTime);

@@ -339,6 +339,7 @@ bool nScene2D::CallWidgetEvent(int32_t event, nWidget* widget)
 // deletes itself is safe.
 bool nScene2D::CallHandler(const nEventHandler& handler, int32_t event, nScriptObject* table)
 {
+    const Use use(*this);
     if (!m_vm->BeginCall(nullptr, handler.handler, handler.context))
         return false;
     m_vm->PushArgument(nScriptValue(event));

@@ -28,6 +28,7 @@ void nScene2D::Render(bool skipScriptUpdate)
         nLogHolder::Get() << "[*] A 2D scene cannot be rendered from inside its own render.\n";
         return;
     }
+    const Use use(*this);
     m_rendering = true;
     if (!skipScriptUpdate)
         SendUnitEvent("OnUpdate", m_unit.GetOnUpdate(), true);

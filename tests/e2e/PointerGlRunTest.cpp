@@ -1,4 +1,5 @@
 #include "e2e/KestrunProcess.h"
+#include "e2e/PointerScript.h"
 #include "e2e_frame/FrameGrab.h"
 
 #include <gtest/gtest.h>
@@ -16,13 +17,8 @@ using FrameGrab::Height;
 using FrameGrab::Width;
 
 // A 2D window over an empty scene with a check box that toggles on a left click and a "Start"
-// text that answers one, and the helpers that drive the real pointer with xdotool.
+// text that answers one.
 const char* const OptionsWindow = R"(
-function Xdo(command)
-{
-    return system("xdotool search --name 'GPU' " + command + " >/dev/null 2>&1");
-}
-
 // Answers [window, check box, "Start" text].
 function AddOptionsWindow(ui)
 {
@@ -52,14 +48,6 @@ function Centre(widget)
     local rect = WidgetGetRect(widget);
     return [(at.x + (rect.ex - rect.sx) / 2).tointeger(), (at.y + (rect.ey - rect.sy) / 2).tointeger()];
 }
-
-// Whether the pointer reads the point (within a pixel) in the 2D layer's 320 x 240.
-function PointerAt(point)
-{
-    local x = MousePoolFunction(DeviceAxisX) * 320 / 65536;
-    local y = MousePoolFunction(DeviceAxisY) * 240 / 65536;
-    return abs(x - point[0]) <= 1 && abs(y - point[1]) <= 1;
-}
 )";
 
 // The script polls the mouse every frame and walks the real pointer through its steps: each step
@@ -88,14 +76,6 @@ class S {
     WidgetSetEventHandler(start, EventLeftMouseClick, function(e, t) { print("start clicked"); });
   }
 
-  function Move(point) { return ["mousemove --window %1 " + point[0] + " " + point[1], point, null]; }
-
-  // A step reached when the pointer reads its point and the left button its state.
-  function Reached(target) {
-    if (target[1] != null && !PointerAt(target[1])) return false;
-    return target[2] == null || (MousePoolFunction(DeviceButton0) != 0) == target[2];
-  }
-
   function OnUpdate(s) {
     MouseUpdate();
   }
@@ -108,8 +88,8 @@ class S {
       local c = Centre(check);
       local b = Centre(start);
       print("start at " + b[0] + " " + b[1]);
-      steps = [Move([300, 220]), Move(c), ["mousedown 1", null, true], ["mouseup 1", null, false],
-               Move(b), ["mousedown 1", null, true], ["mouseup 1", null, false], Move([300, 220])];
+      steps = [Move([300, 220]), Move(c), Press(true), Press(false), Move(b), Press(true), Press(false),
+               Move([300, 220])];
     }
     if (step >= 0 && !Reached(steps[step])) return;
     if (++settled < Gap) return;
@@ -190,7 +170,7 @@ class S {
 // 320 x 240 window.
 KestrunRun RunPointerScene(const TemporaryDirectory& directory, const char* script)
 {
-    directory.WriteFile("s.nut", std::string(OptionsWindow) + script);
+    directory.WriteFile("s.nut", std::string(PointerHelpers) + OptionsWindow + script);
     directory.WriteFile("engine.cfg", "<NML=1.0>\n<Width=320><Height=240>\n");
     directory.WriteFile("s.nms", "<NML=1.0>\n<Scene=<ScriptUnit=<Script=\"s.nut\"><Class=\"S\">><Items>>\n");
     for (const auto& skin : std::filesystem::directory_iterator(KESTRUN_DEMO_DIR))
@@ -199,11 +179,6 @@ KestrunRun RunPointerScene(const TemporaryDirectory& directory, const char* scri
     KestrunProcess process(directory.Path(), {"s.nms", "-r", "egl2", "-m", "none", "-CC", FrameGrab::CoreData,
                                               "-C", "engine.cfg"});
     return process.WaitAtMost(120.0);
-}
-
-bool CanDrivePointer()
-{
-    return std::getenv("DISPLAY") && std::system("command -v xdotool >/dev/null 2>&1") == 0;
 }
 
 // White pixels on the row of the centre of the "Start" text within the text's reach.
@@ -224,8 +199,8 @@ int WhitePixelsAround(const std::string& grab, int x, int y)
 // Run by CTest under a virtual X server (tests/e2e/CMakeLists.txt); elsewhere it has no display.
 TEST(PointerGlRun, TheRealPointerTogglesACheckBoxClicksAWidgetAndEntersAndLeavesTheWindow)
 {
-    if (!CanDrivePointer())
-        GTEST_SKIP() << "no display or no xdotool";
+    if (const std::string unavailable = PointerRunUnavailable(); !unavailable.empty())
+        GTEST_SKIP() << unavailable;
     TemporaryDirectory directory;
     const KestrunRun run = RunPointerScene(directory, PointerScript);
     ASSERT_EQ(run.exitCode, 0) << run.output;
@@ -255,8 +230,8 @@ TEST(PointerGlRun, TheRealPointerTogglesACheckBoxClicksAWidgetAndEntersAndLeaves
 // toggles the check box once, and the key is seen on one poll.
 TEST(PointerGlRun, AClickOrAKeyTapShorterThanAFrameIsSeenOnce)
 {
-    if (!CanDrivePointer())
-        GTEST_SKIP() << "no display or no xdotool";
+    if (const std::string unavailable = PointerRunUnavailable(); !unavailable.empty())
+        GTEST_SKIP() << unavailable;
     TemporaryDirectory directory;
     const KestrunRun run = RunPointerScene(directory, QuickClickScript);
     ASSERT_EQ(run.exitCode, 0) << run.output;

@@ -1,4 +1,6 @@
 #include "e2e/KestrunProcess.h"
+#include "e2e/PointerScript.h"
+#include "e2e/ScriptedScenes.h"
 
 #include <gtest/gtest.h>
 
@@ -154,7 +156,9 @@ TEST_P(WalkSweep, EndsByItselfWithoutASanitizerReport)
     EXPECT_EQ(run.exitCode, recursed ? 3 : 0) << run.output.substr(0, 6000);
     EXPECT_EQ(CountOccurrences(run.output, "Done.\n"), 1u) << run.output.substr(0, 6000);
     if (!recursed)
+    {
         EXPECT_EQ(run.output.find("[!] Script"), std::string::npos) << run.output.substr(0, 6000);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(NativeFromEvent, WalkSweep,
@@ -162,3 +166,127 @@ INSTANTIATE_TEST_SUITE_P(NativeFromEvent, WalkSweep,
                                             ::testing::Range<int>(0, EventCount)));
 
 } // namespace
+
+// The natives that unload, let go of or delete what a 2D layer draws, called from the events of
+// one of its windows while the real pointer (xdotool under the virtual display) enters the window,
+// clicks it and leaves it. The layer is drawn by hand ("UIRender") every frame; after the pointer
+// has left, a grab of the frame tells whether the window is still drawn. An unload while the
+// layer is in use is refused with the busy line and the layer is drawn on; a scene let go is
+// freed once the event's walk ends; a window deleted is gone at once.
+namespace
+{
+
+struct WindowSweepCase
+{
+    const char* description;
+    const char* make; // sets ::Owner and ::Ui, the layer drawn
+    const char* call; // the native, from the window's event
+    bool kept;        // the window is still drawn at the end
+    bool windowAfterCall;
+};
+
+const WindowSweepCase WindowSweepCases[] = {
+    {"ProjectUnloadScene of the 2D scene instance",
+     "::Owner = ProjectInstantiateScene(g_project, \"m.nms\"); ::Ui = ProjectSceneGetInstance(::Owner);",
+     "ProjectUnloadScene(g_project, ::Owner);", true, true},
+    {"ProjectUnloadScene of the 3D scene instance whose 2D layer it is",
+     "::Owner = ProjectInstantiateScene(g_project, \"a.nms\"); ::Ui = "
+     "SceneGetUI(ProjectSceneGetInstance(::Owner));",
+     "ProjectUnloadScene(g_project, ::Owner);", true, true},
+    {"the last handle of a script-made 2D scene dropped",
+     "::Owner = ProjectNewScene2D(g_project); ::Ui = ::Owner;", "::Owner = null; ::Ui = null;", false, true},
+    {"the last handle of the script-made 3D scene whose 2D layer it is dropped",
+     "::Owner = ProjectNewScene(g_project); ::Ui = SceneGetUI(::Owner);", "::Owner = null; ::Ui = null;",
+     false, true},
+    {"UIDeleteWindow of the window",
+     "::Owner = ProjectInstantiateScene(g_project, \"m.nms\"); ::Ui = ProjectSceneGetInstance(::Owner);",
+     "UIDeleteWindow(::Ui, ::W);", false, false},
+    {"SceneDeleteContent of the 3D scene whose 2D layer it is",
+     "::Owner = ProjectInstantiateScene(g_project, \"a.nms\"); ::Ui = "
+     "SceneGetUI(ProjectSceneGetInstance(::Owner));",
+     "SceneDeleteContent(ProjectSceneGetInstance(::Owner));", false, false},
+};
+
+const char* const WindowEvents[] = {"EventMouseEnter", "EventLeftMouseClick", "EventMouseLeave"};
+
+// The window (40, 40)-(280, 200) is red; the pointer starts outside it at (10, 10), enters to its
+// centre, presses and releases the left button there and leaves to (10, 10) again.
+std::string WindowSweepScript(const WindowSweepCase& sweepCase, const char* event)
+{
+    return std::string(PointerHelpers) +
+           "const Gap = 3;\nconst FrameLimit = 2000;\n"
+           "::Owner <- null; ::Ui <- null; ::W <- null;\n"
+           "class S {\n"
+           "  frames = 0; steps = null; step = -1; settled = 0;\n"
+           "  function OnSetup(s) {\n    " +
+           sweepCase.make +
+           "\n    UISetInternalResolution(::Ui, 320, 240);\n"
+           "    ::W = UIAddWindow(::Ui, 1, 40, 40, 240, 160);\n"
+           "    WindowSetStyle(::W, StyleNoDecoration);\n"
+           "    WindowSetBackgroundColor(::W, 0xFF0000FF);\n"
+           "    WindowSetEventHandler(::W, " +
+           event + ", function(e, t) { print(\"event\"); " + sweepCase.call +
+           " print(\"handled \" + ObjectIsValid(t.window)); });\n"
+           "    steps = [Move([10, 10]), Move([160, 120]), Press(true), Press(false), Move([10, 10])];\n"
+           "  }\n"
+           "  function OnUpdate(s) { MouseUpdate(); }\n"
+           "  function OnRenderUI(s) {\n"
+           "    if (::Ui && ObjectIsValid(::Ui)) UIRender(::Ui);\n"
+           "    if (++frames == FrameLimit) { print(\"out of time at step \" + step); SceneEnd(s); return; "
+           "}\n"
+           "    if (step >= 0 && step < steps.len() && !Reached(steps[step])) return;\n"
+           "    if (++settled < Gap) return;\n"
+           "    settled = 0;\n"
+           "    if (++step < steps.len()) {\n"
+           "      if (Xdo(steps[step][0]) != 0) { print(\"xdotool failed\"); SceneEnd(s); }\n"
+           "      return;\n"
+           "    }\n"
+           "    local grab = PictureNew();\n"
+           "    RendererGrabDisplayToPicture(g_render, grab);\n"
+           "    local centre = PictureGetPixel(grab, 160, 120);\n"
+           "    print(\"window \" + ObjectIsValid(::W) + \", drawn \" + (centre.x > 0.5 || centre.z > "
+           "0.5));\n"
+           "    SceneEnd(s);\n"
+           "  }\n"
+           "}\n";
+}
+
+class WalkSweepGl : public ::testing::TestWithParam<std::tuple<size_t, size_t>>
+{
+};
+
+} // namespace
+
+// Run by CTest under a virtual X server (tests/e2e/CMakeLists.txt); elsewhere it has no display.
+TEST_P(WalkSweepGl, EndsByItselfWithWhatTheLayerStillDraws)
+{
+    if (const std::string unavailable = PointerRunUnavailable(); !unavailable.empty())
+        GTEST_SKIP() << unavailable;
+    const WindowSweepCase& sweepCase = WindowSweepCases[std::get<0>(GetParam())];
+    const char* event = WindowEvents[std::get<1>(GetParam())];
+    SCOPED_TRACE(std::string(sweepCase.description) + " from " + event);
+    auto text = [](bool value) { return std::string(value ? "true" : "false"); };
+    const KestrunRun run = RunKestrunWithFiles(
+        {{"engine.cfg", "<NML=1.0>\n<Width=320><Height=240>\n"},
+         {"s.nms", "<NML=1.0>\n<Scene=<ScriptUnit=<Script=\"s.nut\"><Class=\"S\">><Items>>\n"},
+         {"s.nut", WindowSweepScript(sweepCase, event)},
+         {"m.nms", "<NML=1.0>\n<Scene2d>\n"},
+         {"a.nms", "<NML=1.0>\n<Scene=<Items>>\n"}},
+        {"s.nms", "-r", "egl2", "-m", "none", "-CC", KESTRUN_DATA_DIR "/core", "-C", "engine.cfg"}, 120.0);
+    EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 6000);
+    EXPECT_EQ(CountOccurrences(run.output, "Done.\n"), 1u) << run.output.substr(0, 6000);
+    EXPECT_EQ(run.output.find("[!] Script"), std::string::npos) << run.output.substr(0, 6000);
+    const std::string lines[] = {
+        "[S] event\n",
+        "[S] handled " + text(sweepCase.windowAfterCall) + "\n",
+        "[S] window " + text(sweepCase.kept) + ", drawn " + text(sweepCase.kept) + "\n",
+    };
+    for (const std::string& line : lines)
+        EXPECT_EQ(CountOccurrences(run.output, line), 1u) << line << run.output.substr(0, 6000);
+    EXPECT_EQ(CountOccurrences(run.output, RefusedUnload), sweepCase.kept ? 1u : 0u)
+        << run.output.substr(0, 6000);
+}
+
+INSTANTIATE_TEST_SUITE_P(NativeFromWindowEvent, WalkSweepGl,
+                         ::testing::Combine(::testing::Range<size_t>(0, std::size(WindowSweepCases)),
+                                            ::testing::Range<size_t>(0, std::size(WindowEvents))));

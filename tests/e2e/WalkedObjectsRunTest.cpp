@@ -1,4 +1,5 @@
 #include "e2e/KestrunProcess.h"
+#include "e2e/ScriptedScenes.h"
 
 #include <gtest/gtest.h>
 
@@ -22,23 +23,9 @@ const std::vector<std::string> ProjectRun = {"game.ngp", "-P", "-r", "none", "-m
 const char* const GameProject =
     "<NML=1.0>\n<Environment=<Name=\"Game\"><ScriptUnit=<Script=\"main.nut\"><Class=\"Main\">>>";
 const char* const EmptyScene = "<NML=1.0>\n<Scene=<Items>>";
-const std::string RefusedUnload =
-    "[!] Cannot call 'nProject::Unload' while rendering or evaluating the project scene stack.\n";
-
 std::string ScriptedScene(const std::string& script, const std::string& className)
 {
     return "<NML=1.0>\n<Scene=<ScriptUnit=<Script=\"" + script + "\"><Class=\"" + className + "\">><Items>>";
-}
-
-// Objects with the unit "O" of o.nut.
-std::string ScriptedObjects(const std::vector<std::string>& names)
-{
-    std::string items;
-    int uid = 0;
-    for (const std::string& name : names)
-        items += "<MObject=<MItem=<Id=\"" + name + "\"><UId=" + std::to_string(uid++) +
-                 "><Active><ScriptUnit=<Script=\"o.nut\"><Class=\"O\">>><Object=<Item>>>";
-    return "<NML=1.0>\n<Scene=<Items=" + items + ">>\n";
 }
 
 const std::string TwoScriptedObjects = ScriptedObjects({"A", "B"});

@@ -57,7 +57,8 @@ void nMItem::Retire()
     if (m_retired)
         return;
     m_retired = true;
-    m_eventHandler->OnDelete(this);
+    if (!m_deleteEventSkipped)
+        m_eventHandler->OnDelete(this);
     DeleteScriptUnits();
     m_scene->RemoveMItem(this);
 }

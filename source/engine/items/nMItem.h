@@ -130,6 +130,9 @@ public:
     // Bytes of the run's memory budget that the item holds (the items instancing makes), given
     // back when it goes.
     void HoldBudget(size_t bytes) { m_budgetBytes = bytes; }
+    // The item is destroyed without its "OnDelete": a stopped run frees what its handlers keep
+    // queuing.
+    void SkipDeleteEvent() { m_deleteEventSkipped = true; }
 
 protected:
     void AttachItem(nItem& item);
@@ -142,6 +145,7 @@ private:
 
     bool m_enabled = true;
     bool m_retired = false;
+    bool m_deleteEventSkipped = false;
     nScene* m_scene;
     nItem* m_item = nullptr;
     int32_t m_kind;

@@ -34,13 +34,19 @@ void nProjectSceneInstance::Activate(nProject& project, bool active)
         m_active = active;
 }
 
+bool nProjectSceneInstance::IsSceneInUse() const
+{
+    return (m_scene && m_scene->IsInUse()) || (m_scene2D && m_scene2D->IsInUse());
+}
+
+// A scene still in use goes when that use ends.
 void nProjectSceneInstance::Release()
 {
     if (m_kind == ProjectSceneScene2D && m_scene2D)
     {
         nScene2D* scene = m_scene2D;
         m_scene2D = nullptr;
-        delete scene;
+        scene->DestroyWhenUnused();
         return;
     }
     if (m_kind != ProjectSceneScene3D || !m_scene)
@@ -48,5 +54,5 @@ void nProjectSceneInstance::Release()
     nScene* scene = m_scene;
     m_scene = nullptr;
     nProject::SetCurrentScene(scene);
-    scene->DestroyWhenUnused(); // a scene still walked goes when the walk ends
+    scene->DestroyWhenUnused();
 }

@@ -37,6 +37,8 @@ public:
     nScriptVM* GetSceneVM() const { return m_scene ? m_sceneVM : nullptr; }
     // The scene's name, or "Empty" without a scene.
     nString GetName() const;
+    // Whether something runs the scene now: its frame, its drawing, its 2D layer or its events.
+    bool IsSceneInUse() const;
     // Tells the project script first, while the instance still has its former state.
     void Activate(nProject& project, bool active);
     // Destroys the scene, with "g_scene" naming it while its items' handlers run.

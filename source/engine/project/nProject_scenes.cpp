@@ -120,8 +120,9 @@ void nProject::Unload(nProjectSceneInstance* instance)
 {
     if (!CheckNotBusy("nProject::Unload") || !instance)
         return;
-    // A scene that a native runs a frame, render step or event walk of is refused like the stack.
-    if (instance->GetScene() && instance->GetScene()->IsInUse())
+    // A scene that a native runs a frame, render step or event walk of, or whose 2D layer draws or
+    // sends its events, is refused like the stack.
+    if (instance->IsSceneInUse())
     {
         LogRefusal("nProject::Unload");
         return;

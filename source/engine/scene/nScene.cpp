@@ -45,6 +45,7 @@ nScene::nScene(Quenvar* engine, nScriptVM* vm)
     : m_engine(engine), m_vm(vm), m_physicCallback(this), m_eventHandler(&nSceneEventHandler::Get()),
       m_ui(std::make_unique<nScene2D>(engine, vm))
 {
+    m_ui->SetUseHolder(this); // the layer's handlers may unload or let go of this scene
     // The command vocabulary of managed items; nMItem::ExecuteCommand gives these codes their meaning.
     Define("toposition", ItemCommandToPosition, 3);
     Define("offsetposition", ItemCommandOffsetPosition, 3);
@@ -67,6 +68,9 @@ nScene::~nScene()
     if (m_vm)
         HandOverDisplaced();
     SetGlobal();
+    // Destruction counts as deleting the content to its end: what the handlers of the 2D layer made
+    // after the items went would outlive the scene.
+    m_deletingContent = true;
     DeleteContent(false);
     m_ui.reset();
     m_physicWorld.Reset();
@@ -81,14 +85,9 @@ nScene::~nScene()
         m_renderer->SetEnvironment(nullptr);
 }
 
-void nScene::DestroyWhenUnused()
+// Its handles turn dead at once; the scene goes when its last use ends.
+void nScene::LetGoWhileInUse()
 {
-    if (!IsInUse())
-    {
-        delete this;
-        return;
-    }
-    m_destroyWhenUnused = true;
     if (m_vm)
         m_vm->InvalidateNativeObject(this);
 }
@@ -313,6 +312,16 @@ void nScene::SortItems()
     }
 }
 
+// Items made while the scene deletes its content would outlive the emptying, and handlers that
+// make one from every "OnDelete" would never let it end: every factory refuses meanwhile.
+bool nScene::BeginNewItem()
+{
+    if (IsRefusedWhileDeleting("make an item"))
+        return false;
+    Broadcast(SceneMessageItemAdding, nullptr);
+    return true;
+}
+
 template <typename Kind>
 Kind* nScene::Register(Kind* item, nList<Kind*>& kindList, const char* name, const char* failure)
 {
@@ -330,13 +339,15 @@ Kind* nScene::Register(Kind* item, nList<Kind*>& kindList, const char* name, con
 
 nMCamera* nScene::NewCamera(const char* name)
 {
-    Broadcast(SceneMessageItemAdding, nullptr);
+    if (!BeginNewItem())
+        return nullptr;
     return Register(new nMCamera(this), m_cameras, name, "Scene could not allocate new camera!\n");
 }
 
 nMObject* nScene::NewObject(const char* name, nGeometry* geometry)
 {
-    Broadcast(SceneMessageItemAdding, nullptr);
+    if (!BeginNewItem())
+        return nullptr;
     nMObject* object = Register(new nMObject(this), m_objects, name, "Scene could not allocate new object!\n");
     if (object)
         object->GetObject().SetGeometry(geometry);
@@ -345,7 +356,8 @@ nMObject* nScene::NewObject(const char* name, nGeometry* geometry)
 
 nMLight* nScene::NewLight(const char* name, int32_t lightType, float priority)
 {
-    Broadcast(SceneMessageItemAdding, nullptr);
+    if (!BeginNewItem())
+        return nullptr;
     nMLight* light = Register(new nMLight(this), m_lights, name, "scene could not allocate new light!\n");
     if (light)
     {
@@ -357,7 +369,8 @@ nMLight* nScene::NewLight(const char* name, int32_t lightType, float priority)
 
 nMConstraint* nScene::NewConstraint(const char* name)
 {
-    Broadcast(SceneMessageItemAdding, nullptr);
+    if (!BeginNewItem())
+        return nullptr;
     // A constraint is made by the physics world: without one there is nothing to hold.
     nMConstraint* constraint = m_physicWorld ? new nMConstraint(this) : nullptr;
     if (constraint && !constraint->GetPhysicConstraint())
@@ -370,13 +383,15 @@ nMConstraint* nScene::NewConstraint(const char* name)
 
 nTrigger* nScene::NewTrigger(const char* name)
 {
-    Broadcast(SceneMessageItemAdding, nullptr);
+    if (!BeginNewItem())
+        return nullptr;
     return Register(new nTrigger(this), m_triggers, name, "Scene could not allocate new trigger!\n");
 }
 
 nInstance* nScene::NewInstance(const char* name, const char* templatePath)
 {
-    Broadcast(SceneMessageItemAdding, nullptr);
+    if (!BeginNewItem())
+        return nullptr;
     nInstance* instance = new nInstance(this);
     if (instance && templatePath)
         instance->SetTemplate(templatePath);
@@ -385,12 +400,14 @@ nInstance* nScene::NewInstance(const char* name, const char* templatePath)
 
 nMEmitter* nScene::NewEmitter(const char* name)
 {
-    Broadcast(SceneMessageItemAdding, nullptr);
+    if (!BeginNewItem())
+        return nullptr;
     return Register(new nMEmitter(this), m_emitters, name, "scene could not allocate new emitter.\n");
 }
 
 nMTerrain* nScene::NewTerrain(const char* name)
 {
-    Broadcast(SceneMessageItemAdding, nullptr);
+    if (!BeginNewItem())
+        return nullptr;
     return Register(new nMTerrain(this), m_terrains, name, "scene could not allocate new terrain.\n");
 }

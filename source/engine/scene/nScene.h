@@ -6,6 +6,7 @@
 #include "core/base/nList.h"
 #include "core/base/nSharedObject.h"
 #include "core/base/nSharedPtr.h"
+#include "core/base/nUseCounted.h"
 #include "core/base/nWalkList.h"
 #include "core/math/nColor.h"
 #include "core/math/nPerfCounter.h"
@@ -110,7 +111,8 @@ enum nImportFlag : uint32_t
 class nScene : public nSharedObject,
                public nScriptedObject,
                public nRendererEnvironmentInterface,
-               public nACEManager
+               public nACEManager,
+               public nUseCounted
 {
 public:
     enum Timer
@@ -153,6 +155,9 @@ public:
     void Setup(bool optimize = false, int32_t octreeParameter = 0);
     void Reset();
     void DeleteContent(bool keepScripts);
+    // True while the scene deletes its content or is destroyed: it then makes no item or group and
+    // loads nothing.
+    bool IsDeletingContent() const { return m_deletingContent; }
     void RecordLocation();
     // Every active item that has the motion starts it (see StartItemMotions).
     void SetMotion(const char* name, nAnimationSourceList** outSources, float fadeTime, bool add,
@@ -179,12 +184,12 @@ public:
     void ActivateItem(nMItem* item, bool active, bool recursive);
     nPerfCounter& GetTimer(Timer timer) { return m_timers[timer]; }
 
-    // While a scene is in use (a frame step, a render step, a set-up, reset or activation walk, or
-    // a native that sends its items' events), nothing may free it: an unload is refused, and a
-    // scene whose owner lets it go meanwhile is destroyed when the last use ends. Only the one
-    // that ends the last use may touch the scene after the scope. A use also says which step it is:
-    // a frame step, or a drawing step that sends events, is not started again from its own events
-    // (see IsUpdating, IsDrawing), which would send them without end.
+    // While a scene is in use (a frame step, a render step, a set-up, reset or activation walk, a
+    // native that sends its items' events, or a use of its 2D layer), nothing may free it (see
+    // nUseCounted): an unload is refused, and a scene whose owner lets it go meanwhile is destroyed
+    // when the last use ends. A use also says which step it is: a frame step, or a drawing step
+    // that sends events, is not started again from its own events (see IsUpdating, IsDrawing),
+    // which would send them without end.
     enum UseStep
     {
         UseOther,
@@ -197,7 +202,7 @@ public:
     public:
         explicit UseScope(nScene& scene, UseStep step = UseOther) : m_scene(scene), m_step(step)
         {
-            ++m_scene.m_useDepth;
+            m_scene.BeginUse();
             ++m_scene.m_stepDepth[step];
         }
         UseScope(const UseScope&) = delete;
@@ -212,11 +217,8 @@ public:
         nScene& m_scene;
         UseStep m_step;
     };
-    bool IsInUse() const { return m_useDepth > 0; }
     bool IsUpdating() const { return m_stepDepth[UseUpdate] > 0; }
     bool IsDrawing() const { return m_stepDepth[UseDraw] > 0; }
-    // Destroys the scene now, or when its last use ends; its script handles turn dead at once.
-    void DestroyWhenUnused();
 
     // A walk over items that sends their scripts events (the scene is in use meanwhile). While one
     // runs, nothing may free items, empty the scene or run a frame inside it: the walk would step
@@ -227,7 +229,7 @@ public:
         explicit ItemWalk(nScene& scene) : m_scene(scene)
         {
             ++m_scene.m_itemWalks;
-            ++m_scene.m_useDepth;
+            m_scene.BeginUse();
         }
         ItemWalk(const ItemWalk&) = delete;
         ItemWalk& operator=(const ItemWalk&) = delete;
@@ -355,7 +357,8 @@ public:
     void SortItems();
     // Queues the item (once); it stays listed, updated and drawn until the next flush.
     bool DeleteItem(nMItem* item);
-    // Destroys the queued items in order; triggers send the exit events of those inside them.
+    // Destroys the queued items in order, also those queued meanwhile; triggers send the exit events
+    // of those inside them. After a stop, the items queued meanwhile go without their "OnDelete".
     void FlushDeletionQueue();
     bool IsDeletionQueued(const nMItem* item) const
     {
@@ -400,14 +403,12 @@ public:
     nList<nMEmitter*>& GetEmitters() { return m_emitters; }
     nList<nMTerrain*>& GetTerrains() { return m_terrains; }
 
+protected:
+    void LetGoWhileInUse() override;
+
 private:
-    void EndUse()
-    {
-        if (--m_useDepth > 0 || !m_destroyWhenUnused)
-            return;
-        m_destroyWhenUnused = false; // the destructor's own walks end uses again
-        delete this;
-    }
+    // False after the refusal line while the scene deletes its content; else announces the item.
+    bool BeginNewItem();
     // Names the item, lists it with its kind and announces it.
     template <typename Kind>
     Kind* Register(Kind* item, nList<Kind*>& kindList, const char* name, const char* failure);
@@ -420,7 +421,8 @@ private:
     static nList<nScene*>& LiveScenes();
     void HandOverDisplaced();
     void RestoreDisplacedGlobal();
-    // Destroys every item without any trigger event: nothing runs on a scene being emptied.
+    // Destroys every item without any trigger event: nothing runs on a scene being emptied. Once a
+    // stop is asked after it began, the items go without their "OnDelete".
     void DestroyItems();
     void DestroyGroups();
     void RunLogic(float dt);
@@ -497,8 +499,6 @@ private:
     bool m_deletionQueueKept = false;
     bool m_deletingContent = false;
     int32_t m_itemWalks = 0;
-    int32_t m_useDepth = 0;
     int32_t m_stepDepth[UseStepCount] = {};
-    bool m_destroyWhenUnused = false;
     std::unique_ptr<nScene2D> m_ui;
 };

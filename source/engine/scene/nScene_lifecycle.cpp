@@ -36,10 +36,14 @@ void nScene::DestroyItems()
     while (nTrigger* trigger = m_triggers.Next(triggers))
         trigger->ClearEntries();
     m_activeItems.Clear();
+    // A stop asked before the walk began (the run's end) still lets every item hear its "OnDelete".
+    const bool stoppedBefore = IsStopRequested();
     // The destructor takes the item out of the list; it finds it first at once, so emptying a
     // large scene stays linear.
     while (nMItem* item = m_allItems.GetFirst())
     {
+        if (!stoppedBefore && IsStopRequested())
+            item->SkipDeleteEvent();
         delete item;
         if (m_allItems.GetFirst() == item)
             m_allItems.Remove(item);

@@ -11,6 +11,7 @@
 #include "support/CapturedLog.h"
 #include "support/RecordingRenderer.h"
 #include "support/TemporaryFiles.h"
+#include "ui/nScene2D.h"
 
 #include <gtest/gtest.h>
 
@@ -196,3 +197,27 @@ TEST_F(ProjectScenes, TheProfilerListsEachActiveSceneWithItsStatistics)
 }
 
 } // namespace
+
+// A 2D scene instance that draws or runs a handler, or a 3D one whose 2D layer does, is in use:
+// its unload is refused with the busy line, and goes through once the use is over.
+TEST_F(ProjectScenes, AnInstanceWhose2DSceneOr2DLayerIsInUseIsNotUnloaded)
+{
+    files.Write("menu.nms", "<NML=1.0>\n<Scene2d>");
+    nProjectSceneInstance* menu = project.Instantiate("menu.nms");
+    nProjectSceneInstance* world = project.Instantiate("empty.nms");
+    ASSERT_TRUE(menu && world);
+    for (nProjectSceneInstance* instance : {menu, world})
+    {
+        nScene2D* layer = instance->GetScene2D() ? instance->GetScene2D() : instance->GetScene()->GetUI();
+        CapturedLog log;
+        {
+            const nUseCounted::Use use(*layer);
+            project.Unload(instance);
+        }
+        EXPECT_EQ(log.text, "[!] Cannot call 'nProject::Unload' while rendering or evaluating the project "
+                            "scene stack.\n");
+        EXPECT_NE(project.GetScenes().Find(instance), nullptr);
+        project.Unload(instance);
+        EXPECT_EQ(project.GetScenes().Find(instance), nullptr);
+    }
+}

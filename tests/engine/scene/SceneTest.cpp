@@ -13,8 +13,11 @@
 #include "engine/scene/nInstance.h"
 #include "render/nFontPair.h"
 #include "script/nObjectType.h"
+#include "script/nObjectTypeLifetime.h"
 #include "script/nScriptValue.h"
 #include "script/units/nScriptUnit.h"
+#include "ui/nScene2D.h"
+#include "ui/nWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -324,4 +327,29 @@ TEST_F(Scene, ASceneLetGoInUseLivesUntilItsLastUseEnds)
         EXPECT_EQ(TakePrinted(), (std::vector<std::string>{"false"}));
     }
     (new nScene(scene->GetEngine(), scene->GetVM()))->DestroyWhenUnused();
+}
+
+// A scene's 2D layer is part of it: while the layer draws or runs a handler, the scene is in use,
+// so a handler that lets the scene go (or the 2D scene a script made, by its last handle) frees
+// nothing under the layer. Their handles are dead at once; each goes when the layer's use ends.
+TEST_F(Scene, ASceneOrA2DSceneLetGoWhileA2DLayerIsInUseLivesUntilThatUseEnds)
+{
+    auto* owner = new nScene(scene->GetEngine(), scene->GetVM());
+    owner->NewObject("Kept");
+    auto* layer = new nScene2D(scene->GetEngine(), scene->GetVM());
+    layer->AddItem(new nWindow(layer, nullptr, "Kept", "Kept"));
+    ASSERT_TRUE(scene->GetVM()->SetSlot("Owner", nScriptValue(ObjectTypeScene, owner), nullptr));
+    ASSERT_TRUE(scene->GetVM()->SetSlot("Layer", nScriptValue(ObjectTypeWindowSystem, layer), nullptr));
+    {
+        const nUseCounted::Use ownerLayerUse(*owner->GetUI());
+        const nUseCounted::Use layerUse(*layer);
+        EXPECT_TRUE(owner->IsInUse());
+        owner->DestroyWhenUnused();
+        GetObjectTypeLifetime(ObjectTypeWindowSystem)->destroy(layer); // what the last owned handle does
+        EXPECT_NE(owner->FindObject("Kept"), nullptr);
+        EXPECT_EQ(layer->GetItemCount(), 1u);
+        ASSERT_TRUE(RunScript("print(ObjectIsValid(::Owner) + \" \" + ObjectIsValid(::Layer));"));
+        EXPECT_EQ(TakePrinted(), (std::vector<std::string>{"false false"}));
+    }
+    EXPECT_FALSE(scene->IsInUse());
 }
