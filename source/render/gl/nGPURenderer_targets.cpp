@@ -68,6 +68,10 @@ void nGPURenderer::SetRenderTechnique(uint32_t technique, bool force)
     if (technique == m_technique && !force)
         return;
     ReleaseTechniqueTargets();
+    // The picture of the frames begun so far goes with the old targets.
+    m_finalTexture = nullptr;
+    m_displayedFrameBegun = false;
+    m_multisampleUnresolved = false;
     m_technique = technique;
     const bool forward = technique == TechniqueForward;
     m_sampleLevel = forward && m_hardwareMultisample && m_registry.GetBool("Antialiasing:Enable", false)
