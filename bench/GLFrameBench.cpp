@@ -49,9 +49,9 @@
 // as the renderer culls them (its own state, set every frame), with no sorting and no batching; then
 // the same final quad to the window. Both sides are timed alternately, one frame each, and each
 // figure is the median of 200 frames (BeginFrame, RenderQueue, EndFrame and glFinish for the
-// renderer, each frame the first of a displayed frame); both sides' draw calls per frame are printed. Target:
-// the forward frame at most 1.25 times the plain loop at N = 1000 and 4000. Run under xvfb-run with Mesa's
-// software renderer; without a display it only says so.
+// renderer, each frame the first of a displayed frame); both sides' draw calls per frame are
+// printed. Target: the forward frame at most 1.25 times the plain loop at N = 1000 and 4000. Run
+// under xvfb-run with Mesa's software renderer; without a display it only says so.
 
 namespace
 {
