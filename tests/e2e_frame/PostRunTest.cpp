@@ -218,9 +218,15 @@ TEST_P(PostRun, NoiseGrainsAFlatAreaAndDoesNothingAtStrengthZero)
     EXPECT_TRUE(grab == plain) << "strength 0 leaves the frame as it was";
 }
 
+// The chain as the player's settings and the frame's edges shape it, in a suite of its own so that
+// the whole-frame suites run side by side in about the same time.
+class PostChainRun : public PostRun
+{
+};
+
 // A white square turned by a third of a right angle on black: with "Antialiasing" on, pixels along
 // its edges mix the two, whether or not the camera asks for effects; without it none do.
-TEST_P(PostRun, AntialiasingMixesTheSilhouetteWithoutAPostProcessTag)
+TEST_P(PostChainRun, AntialiasingMixesTheSilhouetteWithoutAPostProcessTag)
 {
     const float turn = 0.5236f;
     FrameGrab::QuadCorners turned;
@@ -247,7 +253,7 @@ TEST_P(PostRun, AntialiasingMixesTheSilhouetteWithoutAPostProcessTag)
 
 // A white strip along the bottom row under Bloom: its glow rises from it, and the top row, the
 // furthest from it, stays black.
-TEST_P(PostRun, BloomsBlurStopsAtTheFramesEdge)
+TEST_P(PostChainRun, BloomsBlurStopsAtTheFramesEdge)
 {
     const float z = 5.0f;
     const float across = 1.2f * z / ZoomAcross;
@@ -267,7 +273,7 @@ TEST_P(PostRun, BloomsBlurStopsAtTheFramesEdge)
 // A grey face over the whole screen, its top a little further than its bottom, under SSAO: a flat
 // face occludes nothing of itself, so no pixel of it is darker than a neighbour by more than a step
 // of the occlusion's noise.
-TEST_P(PostRun, SSAOLeavesAFlatFaceEven)
+TEST_P(PostChainRun, SSAOLeavesAFlatFaceEven)
 {
     const std::string geometry = Geometry(
         Grey, {{{{-8.0f, -6.0f, 9.4f}, {-8.0f, 6.0f, 10.6f}, {8.0f, 6.0f, 10.6f}, {8.0f, -6.0f, 9.4f}}}});
@@ -289,7 +295,10 @@ TEST_P(PostRun, SSAOLeavesAFlatFaceEven)
     ExpectNear(At(Width / 2, Height / 2), {128, 128, 128}, 2, "the centre");
 }
 
-INSTANTIATE_TEST_SUITE_P(Techniques, PostRun, testing::Values(false, true),
-                         [](const testing::TestParamInfo<bool>& info)
-                         { return info.param ? "Deferred" : "Forward"; });
+std::string TechniqueName(const testing::TestParamInfo<bool>& info)
+{
+    return info.param ? "Deferred" : "Forward";
+}
+INSTANTIATE_TEST_SUITE_P(Techniques, PostRun, testing::Values(false, true), TechniqueName);
+INSTANTIATE_TEST_SUITE_P(Techniques, PostChainRun, testing::Values(false, true), TechniqueName);
 } // namespace
