@@ -99,6 +99,14 @@ public:
     void Output(const char*, uint8_t) override {}
 };
 
+// The engine in the mode whose presents skip the buffer swap: a present ends the displayed frame
+// without sending the window anything for the display server to work on while frames are timed.
+class NoSwapEngine : public StubEngineServices
+{
+public:
+    int32_t GetMode() const override { return 1; }
+};
+
 // A camera at the origin looking along +z with a 90 degree view.
 class View : public StubRenderView
 {
@@ -135,7 +143,7 @@ public:
 struct Bench
 {
     SilentLog log;
-    StubEngineServices engine;
+    NoSwapEngine engine;
     nSharedPtr<nIOBase> core;
     std::unique_ptr<nEGLRenderer> renderer;
     nSharedPtr<nTexture> texture;
@@ -250,14 +258,14 @@ struct Bench
     uint32_t frameDraws = 0;
 
     // Each timed frame is the first of its displayed frame, as the one layer of a frame step is:
-    // the present before it, outside the timed span, ends the displayed frame the last one began,
-    // so that the frame starts from its clear rather than drawing over the last one as a layer.
+    // the present before it (without a swap), outside the timed span, ends the displayed frame the
+    // last one began, so that the frame starts from its clear rather than drawing over the last
+    // one as a layer.
     // With layers 2, a second frame is drawn over the first before the span ends, as a project's
     // second layer is.
     double FrameMilliseconds(int layers = 1)
     {
         renderer->PresentFrame();
-        glFinish();
         const uint32_t before = renderer->GetStatistics().listsDrawn;
         const auto start = std::chrono::steady_clock::now();
         for (int layer = 0; layer < layers; ++layer)
