@@ -49,9 +49,9 @@
 // as the renderer culls them (its own state, set every frame), with no sorting and no batching; then
 // the same final quad to the window. Both sides are timed alternately, one frame each, and each
 // figure is the median of 200 frames (BeginFrame, RenderQueue, EndFrame and glFinish for the
-// renderer); both sides' draw calls per frame are printed. Target: the forward frame at most 1.25
-// times the plain loop at N = 1000 and 4000. Run under xvfb-run with Mesa's software renderer;
-// without a display it only says so.
+// renderer, each frame the first of a displayed frame); both sides' draw calls per frame are
+// printed. Target: the forward frame at most 1.25 times the plain loop at N = 1000 and 4000. Run
+// under xvfb-run with Mesa's software renderer; without a display it only says so.
 
 namespace
 {
@@ -99,6 +99,14 @@ public:
     void Output(const char*, uint8_t) override {}
 };
 
+// The engine in the mode whose presents skip the buffer swap: a present ends the displayed frame
+// without sending the window anything for the display server to work on while frames are timed.
+class NoSwapEngine : public StubEngineServices
+{
+public:
+    int32_t GetMode() const override { return 1; }
+};
+
 // A camera at the origin looking along +z with a 90 degree view.
 class View : public StubRenderView
 {
@@ -135,7 +143,7 @@ public:
 struct Bench
 {
     SilentLog log;
-    StubEngineServices engine;
+    NoSwapEngine engine;
     nSharedPtr<nIOBase> core;
     std::unique_ptr<nEGLRenderer> renderer;
     nSharedPtr<nTexture> texture;
@@ -249,13 +257,23 @@ struct Bench
     // Draw calls of the last frame's render queue.
     uint32_t frameDraws = 0;
 
-    double FrameMilliseconds()
+    // Each timed frame is the first of its displayed frame, as the one layer of a frame step is:
+    // the present before it (without a swap), outside the timed span, ends the displayed frame the
+    // last one began, so that the frame starts from its clear rather than drawing over the last
+    // one as a layer.
+    // With layers 2, a second frame is drawn over the first before the span ends, as a project's
+    // second layer is.
+    double FrameMilliseconds(int layers = 1)
     {
+        renderer->PresentFrame();
         const uint32_t before = renderer->GetStatistics().listsDrawn;
         const auto start = std::chrono::steady_clock::now();
-        renderer->BeginFrame();
-        renderer->RenderQueue();
-        renderer->EndFrame();
+        for (int layer = 0; layer < layers; ++layer)
+        {
+            renderer->BeginFrame();
+            renderer->RenderQueue();
+            renderer->EndFrame();
+        }
         glFinish();
         const auto end = std::chrono::steady_clock::now();
         frameDraws = renderer->GetStatistics().listsDrawn - before;
@@ -388,6 +406,27 @@ void BM_ForwardAgainstPlainLoop(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ForwardAgainstPlainLoop)->Arg(1000)->Arg(4000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The forward frame of one layer and of two layers before one present, by item count: frame_ms
+// is the median of 200 displayed frames, each drawing every layer's queue.
+void BM_ForwardLayers(benchmark::State& state)
+{
+    Bench* bench = SharedBench();
+    if (!bench)
+    {
+        state.SkipWithError("the renderer did not open");
+        return;
+    }
+    const int layers = static_cast<int>(state.range(1));
+    bench->Place(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        state.counters["frame_ms"] = Median([bench, layers] { return bench->FrameMilliseconds(layers); });
+}
+BENCHMARK(BM_ForwardLayers)
+    ->ArgNames({"items", "layers"})
+    ->ArgsProduct({{1000, 4000}, {1, 2}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 void SetTechnique(nEGLRenderer& renderer, const char* technique)
 {

@@ -274,6 +274,23 @@ std::string Read(const std::filesystem::path& path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// A project that shows s.nms as its one layer and grabs what the window shows after its third
+// frame.
+const char* const OneLayerProject = R"(class Main
+{
+  frames = 0;
+  function OnSetup(p) { ProjectAddLayer(p, ProjectInstantiateScene(p, "s.nms"), 0.0); }
+  function OnUpdate(p)
+  {
+    if (++frames < 4) return;
+    local g = PictureNew();
+    RendererGrabDisplayToPicture(g_render, g);
+    print("saved " + PictureSaveTGA(g, "grab.tga"));
+    ProjectEnd(p);
+  }
+}
+)";
+
 class FrameFixture : public testing::TestWithParam<std::tuple<size_t, const char*>>
 {
 protected:
@@ -282,49 +299,78 @@ protected:
         if (!std::getenv("DISPLAY"))
             GTEST_SKIP() << "no display";
     }
+
+    // Runs the row's scene on its own, or as the one layer of a project, and reads the frame grabbed.
+    void Run(const Row& row, const std::string& technique, bool asProject, Frame& frame)
+    {
+        TemporaryDirectory directory;
+        directory.WriteFile("s.nut", asProject ? "class S {}" : FrameGrab::Script);
+        directory.WriteFile("engine.cfg",
+                            "<NML=1.0>\n<Width=160><Height=120><Technique=\"" + technique + "\">\n");
+        directory.WriteFile("s.nms", Scene(row));
+        directory.WriteFile("room.nmg", RoomGeometry);
+        directory.WriteFile("panes.nmg", PanesGeometry);
+        directory.WriteFile("glass.nmg", GlassGeometry);
+        directory.WriteFile("game.ngp",
+                            "<NML=1.0>\n<Environment=<Name=\"One\"><ScriptUnit=<Script=\"main.nut\">"
+                            "<Class=\"Main\">>>");
+        directory.WriteFile("main.nut", OneLayerProject);
+        std::vector<std::string> arguments =
+            asProject ? std::vector<std::string>{"game.ngp", "-P"} : std::vector<std::string>{"s.nms"};
+        arguments.insert(arguments.end(),
+                         {"-r", "egl2", "-m", "none", "-CC", FrameGrab::CoreData, "-C", "engine.cfg"});
+        const KestrunRun run = RunKestrun(directory.Path(), arguments);
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_EQ(run.output.find("[!]"), std::string::npos) << run.output;
+        ASSERT_NE(run.output.find("SetRenderTechnique(): 160x120"), std::string::npos) << run.output;
+        ASSERT_TRUE(FrameOfGrab(Read(directory.Path() / "grab.tga"), frame)) << run.output;
+    }
+
+    // The row's frame, stored again first when asked to, against the stored one.
+    void CheckAgainstStored(bool asProject)
+    {
+        const Row& row = Rows()[std::get<0>(GetParam())];
+        const std::string technique = std::get<1>(GetParam());
+        Frame frame;
+        Run(row, technique, asProject, frame);
+        ASSERT_FALSE(HasFatalFailure());
+        const std::filesystem::path fixture =
+            FixtureDirectory / (std::string(row.name) + "-" + technique + ".tga");
+        if (!asProject && std::getenv("KESTRUN_WRITE_FRAME_FIXTURES"))
+        {
+            std::filesystem::create_directories(FixtureDirectory);
+            std::ofstream(fixture, std::ios::binary) << EncodeFixture(frame);
+        }
+        Frame stored;
+        ASSERT_TRUE(DecodeFixture(Read(fixture), stored)) << fixture;
+        size_t differing = 0;
+        int worst = 0;
+        size_t firstAt = 0;
+        for (size_t i = 0; i < frame.size(); ++i)
+        {
+            const int difference = std::abs(int(frame[i]) - int(stored[i]));
+            if (difference > 1 && differing++ == 0)
+                firstAt = i / 3;
+            worst = std::max(worst, difference);
+        }
+        EXPECT_EQ(differing, 0u) << "worst difference " << worst << ", first at (" << firstAt % Width << ", "
+                                 << firstAt / Width << ") of " << fixture;
+    }
 };
 
 TEST_P(FrameFixture, TheFrameMatchesItsStoredPictureWithinOneLevel)
 {
-    const Row& row = Rows()[std::get<0>(GetParam())];
-    const std::string technique = std::get<1>(GetParam());
-    TemporaryDirectory directory;
-    directory.WriteFile("s.nut", FrameGrab::Script);
-    directory.WriteFile("engine.cfg",
-                        "<NML=1.0>\n<Width=160><Height=120><Technique=\"" + technique + "\">\n");
-    directory.WriteFile("s.nms", Scene(row));
-    directory.WriteFile("room.nmg", RoomGeometry);
-    directory.WriteFile("panes.nmg", PanesGeometry);
-    directory.WriteFile("glass.nmg", GlassGeometry);
-    const KestrunRun run = RunKestrun(directory.Path(), {"s.nms", "-r", "egl2", "-m", "none", "-CC",
-                                                         FrameGrab::CoreData, "-C", "engine.cfg"});
-    ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_EQ(run.output.find("[!]"), std::string::npos) << run.output;
-    ASSERT_NE(run.output.find("SetRenderTechnique(): 160x120"), std::string::npos) << run.output;
-    Frame frame;
-    ASSERT_TRUE(FrameOfGrab(Read(directory.Path() / "grab.tga"), frame)) << run.output;
+    CheckAgainstStored(false);
+}
 
-    const std::filesystem::path fixture =
-        FixtureDirectory / (std::string(row.name) + "-" + technique + ".tga");
-    if (std::getenv("KESTRUN_WRITE_FRAME_FIXTURES"))
-    {
-        std::filesystem::create_directories(FixtureDirectory);
-        std::ofstream(fixture, std::ios::binary) << EncodeFixture(frame);
-    }
-    Frame stored;
-    ASSERT_TRUE(DecodeFixture(Read(fixture), stored)) << fixture;
-    size_t differing = 0;
-    int worst = 0;
-    size_t firstAt = 0;
-    for (size_t i = 0; i < frame.size(); ++i)
-    {
-        const int difference = std::abs(int(frame[i]) - int(stored[i]));
-        if (difference > 1 && differing++ == 0)
-            firstAt = i / 3;
-        worst = std::max(worst, difference);
-    }
-    EXPECT_EQ(differing, 0u) << "worst difference " << worst << ", first at (" << firstAt % Width << ", "
-                             << firstAt / Width << ") of " << fixture;
+// A project with one layer shows on the window what the scene run on its own shows.
+class OneLayerFixture : public FrameFixture
+{
+};
+
+TEST_P(OneLayerFixture, AOneLayerProjectShowsTheStoredPicture)
+{
+    CheckAgainstStored(true);
 }
 
 // The stored frames must be worth comparing: the lights and effects of the rows change the picture.
@@ -346,6 +392,22 @@ TEST(FrameFixtures, TheRowsStoredFramesDifferFromOneAnother)
         }
     }
 }
+
+// A row without lights, one with shadows and fog, and the one with effects.
+size_t RowNamed(const char* name)
+{
+    for (size_t i = 0; i < Rows().size(); ++i)
+        if (std::string(Rows()[i].name) == name)
+            return i;
+    return 0;
+}
+INSTANTIATE_TEST_SUITE_P(
+    Scenes, OneLayerFixture,
+    testing::Combine(testing::Values(RowNamed("ambient_only"), RowNamed("transparent_shadow_fog"),
+                                     RowNamed("post_ssao_bloom")),
+                     testing::Values("Forward", "Deferred")),
+    [](const testing::TestParamInfo<std::tuple<size_t, const char*>>& info)
+    { return std::string(Rows()[std::get<0>(info.param)].name) + "_" + std::get<1>(info.param); });
 
 INSTANTIATE_TEST_SUITE_P(
     Scenes, FrameFixture,

@@ -48,12 +48,16 @@ inline Pixel PixelAt(const std::string& grab, uint32_t x, uint32_t y)
     return {static_cast<uint8_t>(grab[at + 2]), static_cast<uint8_t>(grab[at + 1]), static_cast<uint8_t>(grab[at])};
 }
 
-// Runs the folder's s.nms on the GPU renderer with its engine.cfg and reads the frame its script
-// grabbed. Every run sets its technique up and says so, whichever it is.
-inline void RunAndGrab(const std::filesystem::path& folder, KestrunRun& run, std::string& grab)
+// Runs the folder's s.nms (or the input the arguments name) on the GPU renderer with its
+// engine.cfg and reads the frame its script grabbed. Every run sets its technique up and says so,
+// whichever it is.
+inline void RunAndGrab(const std::filesystem::path& folder, KestrunRun& run, std::string& grab,
+                       const std::vector<std::string>& input = {"s.nms"})
 {
     std::filesystem::remove(folder / "grab.tga");
-    run = RunKestrun(folder, {"s.nms", "-r", "egl2", "-m", "none", "-CC", CoreData, "-C", "engine.cfg"});
+    std::vector<std::string> arguments = input;
+    arguments.insert(arguments.end(), {"-r", "egl2", "-m", "none", "-CC", CoreData, "-C", "engine.cfg"});
+    run = RunKestrun(folder, arguments);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output.find("[!]"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("Switching rendering technique."), std::string::npos) << run.output;
@@ -61,6 +65,28 @@ inline void RunAndGrab(const std::filesystem::path& folder, KestrunRun& run, std
     std::ifstream in(folder / "grab.tga", std::ios::binary);
     grab.assign(std::istreambuf_iterator<char>(in), {});
     ASSERT_EQ(grab.size(), 18u + Width * Height * 4u) << run.output;
+}
+
+// The header of an uncompressed 32-bit TGA of width x height texels, top row first; the texels
+// follow as B, G, R, A bytes.
+inline std::string TextureHeader(uint8_t width, uint8_t height)
+{
+    std::string file(18, '\0');
+    file[2] = 2;
+    file[12] = char(width);
+    file[14] = char(height);
+    file[16] = 32;
+    file[17] = 0x28;
+    return file;
+}
+
+// A TGA of width x height texels of one colour, given as B, G, R, A bytes.
+inline std::string PlainTexture(uint8_t width, uint8_t height, const std::string& bgra)
+{
+    std::string file = TextureHeader(width, height);
+    for (int texel = 0; texel < width * height; ++texel)
+        file += bgra;
+    return file;
 }
 
 inline void ExpectNear(const Pixel& actual, const Pixel& expected, int tolerance, const std::string& where)

@@ -55,28 +55,20 @@ std::string Scene(const std::string& items, const std::string& background = "<X=
            items + "><CurrentCamera=\"Cam\">>\n";
 }
 
-// 16 x 2 texels: the left half (100, 0, 0), the right half (0, 100, 0); an uncompressed 32-bit TGA.
+// 16 x 2 texels: the left half (100, 0, 0), the right half (0, 100, 0).
 std::string HalvesTexture()
 {
-    std::string file(18, '\0');
-    file[2] = 2;
-    file[12] = 16;
-    file[14] = 2;
-    file[16] = 32;
-    file[17] = 0x28;
+    std::string file = FrameGrab::TextureHeader(16, 2);
     for (int row = 0; row < 2; ++row)
         for (int x = 0; x < 16; ++x)
             file += x < 8 ? std::string("\x00\x00\x64\xFF", 4) : std::string("\x00\x64\x00\xFF", 4); // B, G, R, A
     return file;
 }
 
-// 16 x 2 texels of one colour, given as B, G, R, A bytes; an uncompressed 32-bit TGA.
+// 16 x 2 texels of one colour, given as B, G, R, A bytes.
 std::string PlainTexture(const std::string& bgra)
 {
-    std::string file = HalvesTexture().substr(0, 18);
-    for (int texel = 0; texel < 32; ++texel)
-        file += bgra;
-    return file;
+    return FrameGrab::PlainTexture(16, 2, bgra);
 }
 
 using FrameGrab::ExpectNear;

@@ -218,7 +218,87 @@ TEST_P(PostRun, NoiseGrainsAFlatAreaAndDoesNothingAtStrengthZero)
     EXPECT_TRUE(grab == plain) << "strength 0 leaves the frame as it was";
 }
 
-INSTANTIATE_TEST_SUITE_P(Techniques, PostRun, testing::Values(false, true),
-                         [](const testing::TestParamInfo<bool>& info)
-                         { return info.param ? "Deferred" : "Forward"; });
+// The chain as the player's settings and the frame's edges shape it, in a suite of its own so that
+// the whole-frame suites run side by side in about the same time.
+class PostChainRun : public PostRun
+{
+};
+
+// A white square turned by a third of a right angle on black: with "Antialiasing" on, pixels along
+// its edges mix the two, whether or not the camera asks for effects; without it none do.
+TEST_P(PostChainRun, AntialiasingMixesTheSilhouetteWithoutAPostProcessTag)
+{
+    const float turn = 0.5236f;
+    FrameGrab::QuadCorners turned;
+    for (int corner = 0; corner < 4; ++corner)
+    {
+        const float angle = turn + float(corner) * 1.5708f;
+        turned[size_t(corner)] = {std::cos(angle), std::sin(angle), 5.0f};
+    }
+    const std::string geometry = Geometry(White, {turned});
+    const auto mixed = [&]
+    {
+        size_t count = 0;
+        for (uint32_t y = 0; y < Height; ++y)
+            for (uint32_t x = 0; x < Width; ++x)
+                count += At(x, y)[0] > 8 && At(x, y)[0] < 247;
+        return count;
+    };
+    Run(Scene(Black), geometry);
+    EXPECT_EQ(mixed(), 0u) << "without antialiasing";
+    Run(Scene(Black), geometry, "<Antialiasing=<Enable=True><Sample=4.0>>");
+    EXPECT_GE(mixed(), 100u) << "with antialiasing";
+    ExpectNear(At(Width / 2, Height / 2), {255, 255, 255}, 0, "inside");
+}
+
+// A white strip along the bottom row under Bloom: its glow rises from it, and the top row, the
+// furthest from it, stays black.
+TEST_P(PostChainRun, BloomsBlurStopsAtTheFramesEdge)
+{
+    const float z = 5.0f;
+    const float across = 1.2f * z / ZoomAcross;
+    const float bottom = -1.2f * z / ZoomDown;
+    const float top = -0.95f * z / ZoomDown;
+    const std::string geometry =
+        Geometry(White, {{{{-across, bottom, z}, {-across, top, z}, {across, top, z}, {across, bottom, z}}}});
+    Run(Scene(Black, "<PostProcess=<Bloom=<Strength=1.0><Threshold=0.5><Radius=24.0>>>"), geometry);
+    ASSERT_EQ(At(Width / 2, Height - 1)[0], 255) << "the strip";
+    EXPECT_GE(At(Width / 2, Height - 16)[0], 16) << "the glow above it";
+    int brightest = 0;
+    for (uint32_t x = 0; x < Width; ++x)
+        brightest = std::max(brightest, At(x, 0)[0]);
+    EXPECT_EQ(brightest, 0) << "the top row";
+}
+
+// A grey face over the whole screen, its top a little further than its bottom, under SSAO: a flat
+// face occludes nothing of itself, so no pixel of it is darker than a neighbour by more than a step
+// of the occlusion's noise.
+TEST_P(PostChainRun, SSAOLeavesAFlatFaceEven)
+{
+    const std::string geometry = Geometry(
+        Grey, {{{{-8.0f, -6.0f, 9.4f}, {-8.0f, 6.0f, 10.6f}, {8.0f, 6.0f, 10.6f}, {8.0f, -6.0f, 9.4f}}}});
+    Run(Scene(Black, "<PostProcess=<SSAO=<Strength=1.0>>>"), geometry);
+    int worst = 0;
+    std::string where;
+    for (uint32_t y = 1; y + 1 < Height; ++y)
+        for (uint32_t x = 1; x + 1 < Width; ++x)
+            for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}})
+            {
+                const int darker = At(x + dx, y + dy)[0] - At(x, y)[0];
+                if (darker > worst)
+                {
+                    worst = darker;
+                    where = std::to_string(x) + ", " + std::to_string(y);
+                }
+            }
+    EXPECT_LE(worst, 2) << "at " << where;
+    ExpectNear(At(Width / 2, Height / 2), {128, 128, 128}, 2, "the centre");
+}
+
+std::string TechniqueName(const testing::TestParamInfo<bool>& info)
+{
+    return info.param ? "Deferred" : "Forward";
+}
+INSTANTIATE_TEST_SUITE_P(Techniques, PostRun, testing::Values(false, true), TechniqueName);
+INSTANTIATE_TEST_SUITE_P(Techniques, PostChainRun, testing::Values(false, true), TechniqueName);
 } // namespace

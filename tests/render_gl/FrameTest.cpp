@@ -491,7 +491,14 @@ TEST_F(FrameTest, AClearBetweenFramesIsTheColourTheNextFrameStartsFrom)
     ASSERT_TRUE(opened.renderer.BeginFrame());
     opened.renderer.RenderQueue();
     opened.renderer.EndFrame();
-    EXPECT_EQ(PixelAt(10, 10), 0x000000FFu) << "a frame without a clear before it starts black";
+    EXPECT_EQ(PixelAt(10, 10), 0x0000FFFFu)
+        << "a frame begun before the present draws over the one before it";
+
+    opened.renderer.PresentFrame();
+    ASSERT_TRUE(opened.renderer.BeginFrame());
+    opened.renderer.RenderQueue();
+    opened.renderer.EndFrame();
+    EXPECT_EQ(PixelAt(10, 10), 0x000000FFu) << "a displayed frame without a clear before it starts black";
 }
 
 namespace

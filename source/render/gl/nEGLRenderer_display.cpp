@@ -100,6 +100,7 @@ void nEGLRenderer::DeleteRenderWindow(void* window)
 
 void nEGLRenderer::PresentFrame()
 {
+    EndDisplayedFrame();
     if (m_currentWindow == nullptr || (m_engine != nullptr && m_engine->GetMode() == ModeWithoutPresent))
         return;
     SDL_GL_SwapWindow(m_currentWindow->GetWindow());

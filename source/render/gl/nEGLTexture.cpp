@@ -82,6 +82,12 @@ void nEGLTexture::SetFiltering(bool on)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, on ? GL_LINEAR : GL_NEAREST);
 }
 
+void nEGLTexture::SetClampToEdge()
+{
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
 void nEGLTexture::Free()
 {
     if (m_name == 0)

@@ -16,6 +16,8 @@ public:
     // Replaces the name; a width or height of 0 leaves a name without storage.
     virtual bool Create(uint32_t width, uint32_t height, uint32_t pixelFormat, bool renderTarget);
     virtual void SetFiltering(bool on);
+    // On the bound texture: coordinates outside 0..1 read the edge texels instead of wrapping.
+    virtual void SetClampToEdge();
     virtual void Free();
 
     // Generates a name and binds it, as the loaders that fill levels themselves need.

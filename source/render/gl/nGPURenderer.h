@@ -279,9 +279,13 @@ protected:
     // A clear asked for between frames gives the colour the next frame starts from.
     void RememberClearColour(float red, float green, float blue, float alpha);
     bool IsInFrame() const { return m_inFrame; }
+    // The frames begun so far are on the window: the next one begins a new displayed frame.
+    void EndDisplayedFrame();
 
 private:
     void DrawQueue();
+    // Brings the picture the frames below finished into the bound target of a later frame.
+    void CarryPicture(nEGLTexture* below);
     // Each emitter entry's live particles as camera-facing quads with the particle model's material.
     void DrawParticles(const nAutoList<nRenderablePrimitive*>& entries);
     // DrawBillboards with each quad turned about the view axis by its angle (radians, counter-
@@ -355,6 +359,10 @@ private:
     std::unique_ptr<nGPUTerrainCache> m_terrainCache;
 
     bool m_inFrame = false;
+    // A frame was begun since the last present: the next one draws over its picture.
+    bool m_displayedFrameBegun = false;
+    // The frame drew into the multisampled target and nothing has resolved it yet.
+    bool m_multisampleUnresolved = false;
     bool m_clearPending = false;
     float m_clearColour[4] = {0.0f, 0.0f, 0.0f, 1.0f};
 

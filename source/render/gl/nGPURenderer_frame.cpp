@@ -105,6 +105,7 @@ void nGPURenderer::ReleaseTargets()
     m_fxScale = 0;
     m_currentTarget = nullptr;
     m_finalTexture = nullptr;
+    m_displayedFrameBegun = false;
 }
 
 void nGPURenderer::ReleaseLeakedMaterials()
@@ -138,14 +139,28 @@ void nGPURenderer::RememberClearColour(float red, float green, float blue, float
 // fill drew and the background shows everywhere else; later passes draw straight into that target.
 // The forward frame draws into the multisampled target only when it is antialiased: without
 // samples to resolve, the copy into the frame texture would be a full-screen blit for nothing.
+// Only the first frame begun since the last present starts from a clear: a later one is a layer
+// over the frames before it in the same displayed frame, so it starts from the picture they
+// finished, wherever that ended, and clears depth alone.
 bool nGPURenderer::BeginFrame()
 {
     ApplyView();
+    const bool layered = m_displayedFrameBegun;
+    nEGLTexture* below = m_finalTexture;
     m_currentTarget = UsesMultisampleTarget() ? m_msaaFBO.get() : m_frameFBO.get();
     m_finalTexture = m_frameTextures[0].get();
     if (m_renderToTexture && (!m_currentTarget || !m_currentTarget->Bind()))
         return false;
     m_inFrame = true;
+    m_displayedFrameBegun = true;
+    m_multisampleUnresolved = m_renderToTexture && m_currentTarget == m_msaaFBO.get();
+    if (layered)
+    {
+        ClearFrame(0.0f, 0.0f, 0.0f, 1.0f, 1.0f, ClearDepth);
+        if (m_renderToTexture)
+            CarryPicture(below);
+        return true;
+    }
     const float* colour = m_clearColour;
     const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     ClearFrame(m_clearPending ? colour[0] : black[0], m_clearPending ? colour[1] : black[1],
@@ -155,6 +170,24 @@ bool nGPURenderer::BeginFrame()
     return true;
 }
 
+// The frame target's colour is the first frame texture again, as the end of a frame leaves it;
+// when the picture below is there already, nothing is copied.
+void nGPURenderer::CarryPicture(nEGLTexture* below)
+{
+    if (m_currentTarget == m_frameFBO.get())
+    {
+        m_frameFBO->SetColorTarget(m_frameTextures[0].get());
+        if (below == m_frameTextures[0].get())
+            return;
+    }
+    if (!below)
+        return;
+    EnableBlending(false);
+    DrawFullscreenQuad(GetLibraryProgram(LibrarySingleTexture), below, nullptr);
+}
+
+// A frame that drew into the multisampled target without a render queue (a 2D layer) is
+// resolved here, so that the window shows what it drew.
 void nGPURenderer::EndFrame()
 {
     m_inFrame = false;
@@ -162,8 +195,19 @@ void nGPURenderer::EndFrame()
         return;
     m_frameFBO->Bind();
     m_frameFBO->SetColorTarget(m_frameTextures[0].get());
+    if (m_multisampleUnresolved && m_msaaFBO)
+    {
+        m_msaaFBO->BlitTo(m_frameFBO.get(), m_outputWidth, m_outputHeight, true, false);
+        m_finalTexture = m_frameTextures[0].get();
+    }
+    m_multisampleUnresolved = false;
     m_frameFBO->Unbind();
     DrawFullscreenQuad(GetLibraryProgram(LibrarySingleTexture), m_finalTexture, nullptr);
+}
+
+void nGPURenderer::EndDisplayedFrame()
+{
+    m_displayedFrameBegun = false;
 }
 
 void nGPURenderer::RenderQueue()
@@ -197,6 +241,7 @@ void nGPURenderer::DrawQueue()
         return;
     if (m_currentTarget == m_msaaFBO.get() && m_msaaFBO)
         m_msaaFBO->BlitTo(m_frameFBO.get(), m_outputWidth, m_outputHeight, true, true);
+    m_multisampleUnresolved = false;
     DrawFog();
     m_finalTexture = PostProcess();
     if (m_frameFBO)

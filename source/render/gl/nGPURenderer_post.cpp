@@ -53,15 +53,21 @@ bool nGPURenderer::AttachToFx(nEGLTexture* target)
     return true;
 }
 
+// The deferred frame's antialiasing belongs to the settings, not to the camera: it runs whenever
+// "Antialiasing:Enable" is on, whether or not the camera asks for effects.
 nEGLTexture* nGPURenderer::PostProcess()
 {
     nEGLTexture* first = m_frameTextures[0].get();
     const nRegistry* settings = GetViewCamera() ? GetViewCamera()->GetViewSettings() : nullptr;
-    if (!settings || !MetaFindTagInList(&settings->GetRoots(), "PostProcess", false))
+    if (settings && !MetaFindTagInList(&settings->GetRoots(), "PostProcess", false))
+        settings = nullptr;
+    const bool antialias =
+        m_technique == TechniqueDeferred && m_registry.GetBool("Antialiasing:Enable", false);
+    if (!settings && !antialias)
         return first;
     const auto active = [this, settings](const char* effect)
     {
-        return HasEffect(*settings, effect) &&
+        return settings && HasEffect(*settings, effect) &&
                !m_registry.GetBool((nString("PostProcess:Exclusion:") + effect).GetText(), false);
     };
     if (!m_fxFBO || !m_fxFBO->Bind())
@@ -77,8 +83,7 @@ nEGLTexture* nGPURenderer::PostProcess()
         SSAO(settings->GetFloat("PostProcess:SSAO:Strength", 1.0f), settings->GetFloat("PostProcess:SSAO:Radius", 2.0f),
              settings->GetFloat("PostProcess:SSAO:Distance", 100.0f),
              settings->GetFloat("PostProcess:SSAO:BlurRadius", 8.0f));
-    if (m_technique == TechniqueDeferred && m_registry.GetBool("Antialiasing:Enable", false) &&
-        Antialias(current, 1 - current))
+    if (antialias && Antialias(current, 1 - current))
         current = 1 - current;
     if (active("Bloom"))
     {

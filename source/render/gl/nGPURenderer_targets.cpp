@@ -26,6 +26,17 @@ std::unique_ptr<nEGLTexture> MakeTexture(nGPURenderer& renderer, uint32_t width,
     return texture;
 }
 
+// What the frame's passes draw into and read back at screen positions: a read past the edge (a
+// blur's or an occlusion probe's) takes the edge, not the other side of the frame.
+std::unique_ptr<nEGLTexture> MakeFrameTarget(nGPURenderer& renderer, uint32_t width, uint32_t height,
+                                             uint32_t format, bool filtering)
+{
+    std::unique_ptr<nEGLTexture> texture = MakeTexture(renderer, width, height, format, filtering);
+    if (texture)
+        texture->SetClampToEdge();
+    return texture;
+}
+
 std::unique_ptr<nEGLRBO> MakeRenderbuffer(nGPURenderer& renderer, uint32_t width, uint32_t height,
                                           uint32_t format, uint32_t sampleLevel)
 {
@@ -68,6 +79,10 @@ void nGPURenderer::SetRenderTechnique(uint32_t technique, bool force)
     if (technique == m_technique && !force)
         return;
     ReleaseTechniqueTargets();
+    // The picture of the frames begun so far goes with the old targets.
+    m_finalTexture = nullptr;
+    m_displayedFrameBegun = false;
+    m_multisampleUnresolved = false;
     m_technique = technique;
     const bool forward = technique == TechniqueForward;
     m_sampleLevel = forward && m_hardwareMultisample && m_registry.GetBool("Antialiasing:Enable", false)
@@ -79,7 +94,8 @@ void nGPURenderer::SetRenderTechnique(uint32_t technique, bool force)
     nLogHolder::Get() << "SetRenderTechnique(): " << width << "x" << height << "\n";
     const bool floatTextures = m_registry.GetBool("Texture:Float:Enable", false);
     for (std::unique_ptr<nEGLTexture>& texture : m_frameTextures)
-        texture = MakeTexture(*this, width, height, floatTextures ? TextureHalfFloat : TextureRGBA8, true);
+        texture =
+            MakeFrameTarget(*this, width, height, floatTextures ? TextureHalfFloat : TextureRGBA8, true);
     if (!m_msaaFBO || !m_frameFBO)
         return;
     if (forward)
@@ -95,7 +111,7 @@ void nGPURenderer::SetRenderTechnique(uint32_t technique, bool force)
             m_msaaFBO->SetDepthRBO(m_depthRBO.get());
             m_msaaFBO->Unbind();
         }
-        m_frameDepthTexture = MakeTexture(*this, width, height, TextureDepth24, false);
+        m_frameDepthTexture = MakeFrameTarget(*this, width, height, TextureDepth24, false);
         m_frameFBO->Bind();
         m_frameFBO->SetColorTarget(m_frameTextures[0].get());
         m_frameFBO->SetDepthTexture(m_frameDepthTexture.get());
@@ -105,7 +121,7 @@ void nGPURenderer::SetRenderTechnique(uint32_t technique, bool force)
     nEGLTexture* targets[4] = {};
     for (uint32_t index = 0; index < 4; ++index)
     {
-        m_gBuffer[index] = MakeTexture(*this, width, height, TextureHalfFloat, false);
+        m_gBuffer[index] = MakeFrameTarget(*this, width, height, TextureHalfFloat, false);
         targets[index] = m_gBuffer[index].get();
     }
     m_depthRBO = MakeRenderbuffer(*this, width, height, RenderbufferDepth24, 0);
@@ -127,7 +143,7 @@ void nGPURenderer::SetupFXTargets(int32_t scale)
     const uint32_t width = m_outputWidth / divisor ? m_outputWidth / divisor : 1;
     const uint32_t height = m_outputHeight / divisor ? m_outputHeight / divisor : 1;
     for (std::unique_ptr<nEGLTexture>& texture : m_fxTextures)
-        texture = MakeTexture(*this, width, height, TextureHalfFloat, true);
+        texture = MakeFrameTarget(*this, width, height, TextureHalfFloat, true);
     m_fxScale = divisor;
 }
 

@@ -22,6 +22,17 @@ float3 ViewPosition(float2 uv, float depth)
 	return float3(ndc.x * depth / (u_zoom * u_ratio), ndc.y * depth / u_zoom, depth);
 }
 
+// The deferred G-buffer keeps the surface's normal beside its depth. Its depth is a half float,
+// held in steps of up to 1/2048 of its value: a normal rebuilt from its changes across the screen
+// would face the camera along runs of equal steps and tilt far over where a step jumps, and the
+// surface would occlude itself in bands. The forward depth texture is fine enough to rebuild from.
+float3 SurfaceNormal(float2 uv, float3 position)
+{
+	float3 rebuilt = normalize(cross(dFdx(position), dFdy(position)));
+	float3 stored = texture2D(u_depth, uv).xyz;
+	return u_deferred > 0.5 && dot(stored, stored) > 0.0 ? normalize(stored) : rebuilt;
+}
+
 // Screen-space ambient occlusion: twelve points in the hemisphere above the surface, within
 // u_radius, turned per pixel by the noise map; a point the depth buffer shows behind a nearer
 // surface (no further than u_radius in front of it) is occluded. Surfaces beyond u_distance get
@@ -35,7 +46,7 @@ void main()
 		return;
 	}
 	float3 position = ViewPosition(v_uv, depth);
-	float3 normal = normalize(cross(dFdx(position), dFdy(position)));
+	float3 normal = SurfaceNormal(v_uv, position);
 	if (dot(normal, position) > 0.0)
 		normal = -normal;
 	float3 turn = texture2D(u_noise, fract(%in.fragcoord%.xy / 64.0)).xyz * 2.0 - 1.0;
