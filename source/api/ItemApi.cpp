@@ -410,7 +410,7 @@ const nNativeEntry ItemNatives[] = {
     {"ItemCompare", Native<Compare>, ".xx"},
     {"ItemGetEngine", Native<GetEngine>, ".x"},
     {"ItemGetScene", Native<GetScene>, ".x"},
-    {"ItemDerivedCastToItem", GuardedNative<DerivedCastToItem>, ".x"},
+    {"ItemDerivedCastToItem", DerivedCastToItem, ".x"},
     {"ItemCastToTrigger", Native<ItemCast<ItemTypeTrigger, ObjectTypeTrigger, CannotCastToTrigger>>, ".x"},
     {"ItemCastToLight", Native<ItemCast<ItemTypeLight, ObjectTypeLight, CannotCastToLight>>, ".x"},
     {"ItemCastToInstance", Native<ItemCast<ItemTypeInstance, ObjectTypeInstance, CannotCastToInstance>>,

@@ -274,7 +274,7 @@ SQInteger BlitRect(const ScriptArgs& args, nPicture& destination)
 }
 
 const nNativeEntry PictureNatives[] = {
-    {"PictureNew", GuardedNative<New>, "."},
+    {"PictureNew", New, "."},
     {"PictureAlloc", Native<Alloc>, ".xii"},
     {"PictureLoadContent", Native<LoadContent>, ".xs"},
     {"PictureSaveTGA", Native<SaveTGA>, ".xs"},

@@ -56,13 +56,13 @@ SQInteger Rand(HSQUIRRELVM vm)
 }
 
 const nNativeEntry SystemNatives[] = {
-    {"SystemGetClock", GuardedNative<GetClock>, "."},
-    {"SystemGetClockFrequency", GuardedNative<GetClockFrequency>, "."},
-    {"SystemGetPlatform", GuardedNative<GetPlatform>, "."},
-    {"SystemGetLocale", GuardedNative<GetLocale>, "."},
-    {"SystemSleep", GuardedNative<Sleep>, ".i"},
-    {"SystemSeedRand", GuardedNative<SeedRand>, ".n"},
-    {"SystemRand", GuardedNative<Rand>, ".n"},
+    {"SystemGetClock", GetClock, "."},
+    {"SystemGetClockFrequency", GetClockFrequency, "."},
+    {"SystemGetPlatform", GetPlatform, "."},
+    {"SystemGetLocale", GetLocale, "."},
+    {"SystemSleep", Sleep, ".i"},
+    {"SystemSeedRand", SeedRand, ".n"},
+    {"SystemRand", Rand, ".n"},
 };
 } // namespace
 

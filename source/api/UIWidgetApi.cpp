@@ -131,14 +131,10 @@ SQInteger RaiseNullObject(HSQUIRRELVM vm)
 }
 
 // The natives that take a widget of any kind: "Object is not a widget", "Widget is null".
-template <SQInteger (*Body)(const ScriptArgs&, nWidget&)> SQInteger AnyWidgetNative(HSQUIRRELVM vm) noexcept
+template <SQInteger (*Body)(const ScriptArgs&, nWidget&)> SQInteger AnyWidgetNative(HSQUIRRELVM vm)
 {
-    return GuardNative(vm,
-                       [vm]() -> SQInteger
-                       {
-                           nWidget* widget = GetWidgetArg(vm, 2);
-                           return widget ? Body(ScriptArgs(vm), *widget) : SQ_ERROR;
-                       });
+    nWidget* widget = GetWidgetArg(vm, 2);
+    return widget ? Body(ScriptArgs(vm), *widget) : SQ_ERROR;
 }
 
 // Layout values that scripts give in pixels stay within this many pixels of the origin, so that
@@ -417,9 +413,9 @@ const nNativeEntry WidgetNatives[] = {
     {"WidgetSetFormattingSize", AnyWidgetNative<SetFormattingSize>, ".xnn"},
     {"SizerSetDrawDelimiter", NativeOrNull<Ignored<nSizerWidget>>, ".xb"},
     {"SizerSetBorderSize", NativeOrNull<SetBorderSize>, ".xnnnn"},
-    {"SizerAddWidget", GuardedNative<AddToSizer>, ".xx"},
-    {"ContainerAddWidget", GuardedNative<AddToContainer>, ".xxnnnn"},
-    {"ContainerWidgetSetPosition", GuardedNative<SetPositionInContainer>, ".xxnn"},
+    {"SizerAddWidget", AddToSizer, ".xx"},
+    {"ContainerAddWidget", AddToContainer, ".xxnnnn"},
+    {"ContainerWidgetSetPosition", SetPositionInContainer, ".xxnn"},
     {"BitmapSetPicture", NativeOrNull<SetStringOf<&nBitmapWidget::SetPicture, nBitmapWidget>>, ".xs"},
     {"CanvasWidgetLock", NativeOrNull<LockCanvas, AnswerNullHandle<ObjectTypePicture>>, ".x"},
     {"CanvasWidgetUnlock", NativeOrNull<CallOf<&nCanvasWidget::Unlock>>, ".x"},
@@ -432,7 +428,7 @@ const nNativeEntry WidgetNatives[] = {
     {"TextSetColor", NativeOrNull<SetColor>, ".xnnnn"},
     {"TextSetText", NativeOrNull<SetText, RaiseNullObject>, ".xs"},
     {"TextSetParameters", NativeOrNull<SetParameters>, ".xt"},
-    {"TextComputeRect", GuardedNative<ComputeRect>, ".xsst"},
+    {"TextComputeRect", ComputeRect, ".xsst"},
     {"CheckWidgetSetLabel", NativeOrNull<SetLabel>, ".xs"},
     {"CheckWidgetSetLabelFont", NativeOrNull<SetLabelFont>, ".xs"},
     {"CheckWidgetSetLabelSize", NativeOrNull<SetLabelSize>, ".xn"},

@@ -246,7 +246,7 @@ const nNativeEntry UIWindowNatives[] = {
     {"WindowSetZOrder", Native<SetFloatOf<&nItem2D::SetZOrder, nSprite2D>>, ".xn"},
     {"WindowGetRect", Native<GetRect>, ".x"},
     {"WindowGetScreenRect", Native<GetScreenRect>, ".x"},
-    {"WindowCompare", GuardedNative<Compare>, ".xx"},
+    {"WindowCompare", Compare, ".xx"},
     {"WindowSetCommandList", NativeOrNull<SetStringOf<&nSprite2D::SetCommandList, nSprite2D>>, ".xs"},
     {"WindowResetCommandList", NativeOrNull<CallOf<&nACEUnit::ResetCommandList, nSprite2D>>, ".x"},
     {"WindowIsCommandListDone",

@@ -136,7 +136,7 @@ TEST_F(HandleTest, NativeArgumentChecksRaiseOneErrorEachAndChangeNothing)
         {"MoveItem(NullItem, Matrix4())", "error: CObject is null"},
         {"MoveItem(item, Matrix3())", "error: Invalid instance type"},
         {"MoveItem(Vector(), Matrix4())", "error: invalid type tag"},
-        {"MoveItem(item)", "error: wrong number of parameters"},
+        {"MoveItem(item)", "error: MoveItem: expected 2 parameters, got 1"},
     };
     int item = 1, scene = 0;
     for (const Case& c : cases)

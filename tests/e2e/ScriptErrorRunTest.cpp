@@ -103,3 +103,31 @@ TEST(ScriptErrorRun, AFileThatIncludesItselfWithoutEndStopsWithOneLineNamingItAn
     EXPECT_EQ(CountOccurrences(run.output, "[|]   "), 41u) << run.output;
     EXPECT_TRUE(HasLine(run.output, "[|]   ... 25 more")) << run.output;
 }
+
+// A native or a method of a script class called with a count of arguments it does not take names
+// itself and the counts: what it takes and what it got, "this" not counted.
+TEST(ScriptErrorRun, ANativeCalledWithTheWrongCountNamesItselfAndTheCounts)
+{
+    struct Row
+    {
+        const char* call;
+        const char* line;
+    };
+    const Row rows[] = {
+        {"WindowSetBackgroundColor(UIAddWindow(SceneGetUI(s), 1, 0, 0, 8, 8), 1, 2, 3, 4)",
+         "[!] Script runtime error: WindowSetBackgroundColor: expected 2 parameters, got 5"},
+        {"SceneEnd()", "[!] Script runtime error: SceneEnd: expected 1 parameter, got 0"},
+        {"s.load()", "[!] Script runtime error: load: expected at least 1 parameter, got 0"},
+        {"Vector(1, 2, 3).Dot()", "[!] Script runtime error: Dot: expected 1 parameter, got 0"},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.call);
+        const KestrunRun run = RunScene(std::string("class Main {\n  function OnSetup(s) {\n    ") +
+                                        row.call + ";\n    print(\"went on\");\n  }\n}\n");
+        EXPECT_EQ(run.exitCode, 3) << run.output;
+        EXPECT_TRUE(HasLine(run.output, row.line)) << run.output;
+        EXPECT_NE(run.output.find("[|]   1: OnSetup() s.nut(3)\n"), std::string::npos) << run.output;
+        EXPECT_FALSE(HasLine(run.output, "[S] went on")) << run.output;
+    }
+}

@@ -124,7 +124,7 @@ TEST(UINativesRun, BadArgumentsStopTheScriptWithTheirError)
         {"WindowGetZOrder(NullWindow)", "CObject is null"},
         {"WindowGetRect(NullWindow)", "CObject is null"},
         {"WindowMoveToFrontOf(w, NullWindow)", "CObject is null"},
-        {"UIAddWindow(ui, 1, 2, 3)", "wrong number of parameters"},
+        {"UIAddWindow(ui, 1, 2, 3)", "UIAddWindow: expected 6 parameters, got 4"},
         {"UIDeleteWidget(ui, w)", "Object is not a widget"},
         {"WindowSetBaseWidget(w, PictureNew())", "Object is not a widget"},
         {"CastToWidget(PictureNew())", "Object is not a widget"},

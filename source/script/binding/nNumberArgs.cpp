@@ -3,18 +3,12 @@
 #include "core/base/nLog.h"
 #include "core/math/nVector.h"
 #include "platform/nstring/nString.h"
+#include "script/binding/nScriptRegistrar.h"
 
 #include <cmath>
 
 namespace
 {
-// The name of the native that is running: the innermost call of the machine.
-const char* RunningNative(HSQUIRRELVM vm)
-{
-    SQStackInfos info;
-    return SQ_SUCCEEDED(sq_stackinfos(vm, 0, &info)) && info.funcname ? info.funcname : "native";
-}
-
 // Not a number has a sign bit that means nothing to a script: it is named "nan" either way.
 nString NumberText(float value)
 {
@@ -89,6 +83,6 @@ bool IsFiniteVector(const ScriptArgs& args, const nVector& value)
 void LogRefusedValue(HSQUIRRELVM vm, const char* value, const char* accepted)
 {
     nLogHolder::Get() << nString::Format("[*] %s: the value %s is refused; it must be %s.\n",
-                                         RunningNative(vm), value, accepted)
+                                         GetRunningNativeName(vm), value, accepted)
                              .GetText();
 }

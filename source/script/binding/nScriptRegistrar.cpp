@@ -8,6 +8,9 @@
 #include "script/nObjectType.h"
 #include "script/nSquirrelVM.h"
 
+#include <new>
+#include <utility>
+
 namespace
 {
 SQInteger TypeOfGeometryTemplate(HSQUIRRELVM vm)
@@ -21,13 +24,86 @@ const nScriptClassMethod GeometryTemplateMethods[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
+// A count check as the runtime keeps one: n takes exactly n values, -n at least n ("this" counted
+// in both); 0 takes any number.
+bool CountFits(SQInteger check, SQInteger count)
+{
+    return check > 0 ? count == check : count >= -check;
+}
+
+// The check as the script sees it: parameters, "this" not counted.
+SQInteger RaiseCountError(HSQUIRRELVM vm, SQInteger check, SQInteger count)
+{
+    const SQInteger expected = (check > 0 ? check : -check) - 1;
+    return sq_throwerror(vm, nString::Format("%s: expected %s%d parameter%s, got %d",
+                                             GetRunningNativeName(vm), check > 0 ? "" : "at least ",
+                                             int(expected), expected == 1 ? "" : "s", int(count - 1))
+                                 .GetText());
+}
+
+// Every native and every method of a native class runs through here, its body and its count check
+// held as the closure's two free values (the runtime pushes them after the arguments). The runtime
+// checks the arguments' types only: the count is checked here, so that its error names the native
+// and what it takes. No C++ exception of the body crosses the machine: a failed allocation becomes
+// the runtime error "Out of memory", anything else "Internal failure".
+SQInteger CallBoundNative(HSQUIRRELVM vm) noexcept
+{
+    SQUserPointer body = nullptr;
+    SQInteger check = 0;
+    sq_getuserpointer(vm, -2, &body);
+    sq_getinteger(vm, -1, &check);
+    sq_pop(vm, 2);
+    const SQInteger count = sq_gettop(vm);
+    if (!CountFits(check, count))
+        return RaiseCountError(vm, check, count);
+    try
+    {
+        return reinterpret_cast<SQFUNCTION>(body)(vm);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return sq_throwerror(vm, "Out of memory");
+    }
+    catch (...)
+    {
+        return sq_throwerror(vm, "Internal failure");
+    }
+}
+
+// Pushes the bound closure of the function, named, with the type mask (null for none).
+bool PushBoundNative(HSQUIRRELVM vm, SQFUNCTION function, const char* name, SQInteger check,
+                     const char* typeMask)
+{
+    sq_pushuserpointer(vm, reinterpret_cast<SQUserPointer>(function));
+    sq_pushinteger(vm, check);
+    sq_newclosure(vm, CallBoundNative, 2);
+    return SQ_SUCCEEDED(sq_setparamscheck(vm, 0, typeMask)) &&
+           SQ_SUCCEEDED(sq_setnativeclosurename(vm, -1, name));
+}
+
+// The values a type mask stands for, "this" included: one per letter, "|" joining alternatives of
+// one value and blanks ignored.
+SQInteger MaskCount(const char* typeMask)
+{
+    SQInteger count = 0;
+    bool alternative = false;
+    for (const char* letter = typeMask; letter && *letter; ++letter)
+    {
+        if (*letter == ' ')
+            continue;
+        if (*letter == '|')
+            alternative = true;
+        else if (!std::exchange(alternative, false))
+            ++count;
+    }
+    return count;
+}
+
 // Expects the class on top of the stack.
 bool AddMethod(HSQUIRRELVM vm, const char* slotName, const nScriptClassMethod& method)
 {
     sq_pushstring(vm, slotName, -1);
-    sq_newclosure(vm, method.function, 0);
-    return SQ_SUCCEEDED(sq_setparamscheck(vm, method.parameterCount, method.typeMask)) &&
-           SQ_SUCCEEDED(sq_setnativeclosurename(vm, -1, method.name)) &&
+    return PushBoundNative(vm, method.function, method.name, method.parameterCount, method.typeMask) &&
            SQ_SUCCEEDED(sq_newslot(vm, -3, SQFalse));
 }
 // Leaves the class of the descriptor's name on the stack when the root table (at -1) holds it.
@@ -51,11 +127,15 @@ void RegisterNative(HSQUIRRELVM vm, SQFUNCTION function, const char* name, const
 {
     sq_pushroottable(vm);
     sq_pushstring(vm, name, -1);
-    sq_newclosure(vm, function, 0);
-    sq_setnativeclosurename(vm, -1, name);
-    sq_setparamscheck(vm, SQ_MATCHTYPEMASKSTRING, typeMask);
+    PushBoundNative(vm, function, name, MaskCount(typeMask), typeMask);
     sq_newslot(vm, -3, SQFalse);
     sq_pop(vm, 1);
+}
+
+const char* GetRunningNativeName(HSQUIRRELVM vm)
+{
+    SQStackInfos info;
+    return SQ_SUCCEEDED(sq_stackinfos(vm, 0, &info)) && info.funcname ? info.funcname : "native";
 }
 
 bool DeclareScriptClass(HSQUIRRELVM vm, const nScriptClassDescriptor& descriptor)

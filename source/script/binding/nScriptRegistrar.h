@@ -25,9 +25,14 @@ struct nScriptClassDescriptor
     const nScriptClassMethod* methods;
 };
 
-// Binds the native to the name in the root table, with the mask in exact-count mode; a name
-// registered again is replaced.
+// Binds the native to the name in the root table, taking exactly as many values as the mask has
+// letters; a name registered again is replaced. A call with another count raises "<name>: expected
+// <n> parameters, got <m>" ("this" not counted) before the native runs; a C++ exception of the
+// native becomes the runtime error "Out of memory" (a failed allocation) or "Internal failure".
+// The methods of native classes are bound the same way, with their own counts.
 void RegisterNative(HSQUIRRELVM vm, SQFUNCTION function, const char* name, const char* typeMask);
+// The name of the native or method that is running: the innermost call of the machine.
+const char* GetRunningNativeName(HSQUIRRELVM vm);
 
 // A class already declared from the same descriptor is kept as it is, with whatever methods were
 // added to it.
