@@ -482,9 +482,9 @@ SQInteger SetScript(const ScriptArgs& args, nScene& scene)
 // The number counts clock ticks, as the unit's suspension does.
 SQInteger SuspendScriptUpdate(const ScriptArgs& args, nScene& scene)
 {
-    float ticks = 0.0f;
-    if (nScriptUnit* unit = FirstUnit(scene); unit && GetFloatArg(args, 3, AnyFinite, ticks))
-        static_cast<nSceneScriptUnit*>(unit)->SuspendUpdate(args.GetInt(3));
+    int32_t ticks = 0;
+    if (nScriptUnit* unit = FirstUnit(scene); unit && GetIntegerArg(args, 3, AnyInteger, ticks))
+        static_cast<nSceneScriptUnit*>(unit)->SuspendUpdate(ticks);
     return 0;
 }
 

@@ -51,7 +51,7 @@ SQInteger SetGravity(const ScriptArgs& args, nScene& scene)
     if (!GetPointArg(args.GetVM(), 3, gravity))
         return SQ_ERROR;
     nPhysicWorld* world = scene.GetPhysicWorld();
-    if (world && IsFiniteVector(args, gravity))
+    if (IsFiniteVector(args, gravity) && world)
         world->SetGravity(gravity);
     return 0;
 }
