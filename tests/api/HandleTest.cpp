@@ -143,7 +143,8 @@ TEST_F(HandleTest, NativeArgumentChecksRaiseOneErrorEachAndChangeNothing)
     {
         item = 1;
         Reopen();
-        RegisterNative(machine.GetHandle(), MoveItem, "MoveItem", ".xx");
+        static const nNativeEntry native{"MoveItem", MoveItem, ".xx"};
+        RegisterNative(machine.GetHandle(), native);
         RegisterNullHandleConstant(machine.GetHandle(), "NullItem", ObjectTypeItem);
         SetHandle("item", &item, ObjectTypeItem);
         SetHandle("scene", &scene, ObjectTypeScene);

@@ -143,11 +143,14 @@ GoldenSlot ReadRootSlot(HSQUIRRELVM vm, const std::string& name)
     {
     case OT_NATIVECLOSURE:
     {
-        // The binding keeps the count check beside the native (its second free value) and leaves
-        // the runtime the types.
+        // The binding keeps the count check with the native (its one free value) and leaves the
+        // runtime the types.
         const SQNativeClosure* closure = _nativeclosure(object);
         slot.kind = "native";
-        slot.value = closure->_outers.size() == 2 ? std::to_string(_integer(closure->_outers[1])) : "unbound";
+        const auto* binding = closure->_outers.size() == 1
+                                  ? static_cast<const nNativeBinding*>(_userpointer(closure->_outers[0]))
+                                  : nullptr;
+        slot.value = binding ? std::to_string(binding->parameterCheck) : "unbound";
         for (SQInteger mask : closure->_typecheck)
             slot.value += " " + std::to_string(mask);
         sq_getclosurename(vm, -1);

@@ -35,7 +35,8 @@ using NativeGuardTest = ScriptApiFixture;
 // methods of native classes are bound alike.
 TEST_F(NativeGuardTest, AnExceptionOfANativeBodyBecomesAScriptError)
 {
-    RegisterNative(machine.GetHandle(), Throws, "Throws", ".i");
+    static const nNativeEntry native{"Throws", Throws, ".i"};
+    RegisterNative(machine.GetHandle(), native);
     EXPECT_EQ(Evaluate("try { Throws(1); } catch (error) { print(error + \";\"); } Throws(2);"),
               "error: Internal failure");
     EXPECT_EQ(ScriptLines(), std::vector<std::string>{"[S] Out of memory;\n"});

@@ -2,18 +2,11 @@
 
 #include "script/binding/ScriptArgs.h"
 #include "script/binding/nNumberArgs.h"
+#include "script/binding/nScriptRegistrar.h"
 #include "squirrel/squirrel.h"
 
 #include <cstddef>
 #include <cstdint>
-
-// One row of a group's registration table.
-struct nNativeEntry
-{
-    const char* name;
-    SQFUNCTION function;
-    const char* typeMask;
-};
 
 struct nIntegerConstantEntry
 {

@@ -9,7 +9,6 @@
 #include "script/nSquirrelVM.h"
 
 #include <new>
-#include <utility>
 
 namespace
 {
@@ -24,15 +23,13 @@ const nScriptClassMethod GeometryTemplateMethods[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-// A count check as the runtime keeps one: n takes exactly n values, -n at least n ("this" counted
-// in both); 0 takes any number.
-bool CountFits(SQInteger check, SQInteger count)
+bool CountFits(int32_t check, SQInteger count)
 {
     return check > 0 ? count == check : count >= -check;
 }
 
 // The check as the script sees it: parameters, "this" not counted.
-SQInteger RaiseCountError(HSQUIRRELVM vm, SQInteger check, SQInteger count)
+SQInteger RaiseCountError(HSQUIRRELVM vm, int32_t check, SQInteger count)
 {
     const SQInteger expected = (check > 0 ? check : -check) - 1;
     return sq_throwerror(vm, nString::Format("%s: expected %s%d parameter%s, got %d",
@@ -41,24 +38,22 @@ SQInteger RaiseCountError(HSQUIRRELVM vm, SQInteger check, SQInteger count)
                                  .GetText());
 }
 
-// Every native and every method of a native class runs through here, its body and its count check
-// held as the closure's two free values (the runtime pushes them after the arguments). The runtime
-// checks the arguments' types only: the count is checked here, so that its error names the native
-// and what it takes. No C++ exception of the body crosses the machine: a failed allocation becomes
-// the runtime error "Out of memory", anything else "Internal failure".
+// Every native and every method of a native class runs through here, its binding held as the
+// closure's one free value (the runtime pushes it after the arguments). The runtime checks the
+// arguments' types only: the count is checked here, so that its error names the native and what it
+// takes. No C++ exception of the function crosses the machine.
 SQInteger CallBoundNative(HSQUIRRELVM vm) noexcept
 {
-    SQUserPointer body = nullptr;
-    SQInteger check = 0;
-    sq_getuserpointer(vm, -2, &body);
-    sq_getinteger(vm, -1, &check);
-    sq_pop(vm, 2);
+    SQUserPointer record = nullptr;
+    sq_getuserpointer(vm, -1, &record);
+    sq_poptop(vm);
+    const nNativeBinding& binding = *static_cast<const nNativeBinding*>(record);
     const SQInteger count = sq_gettop(vm);
-    if (!CountFits(check, count))
-        return RaiseCountError(vm, check, count);
+    if (!CountFits(binding.parameterCheck, count))
+        return RaiseCountError(vm, binding.parameterCheck, count);
     try
     {
-        return reinterpret_cast<SQFUNCTION>(body)(vm);
+        return binding.function(vm);
     }
     catch (const std::bad_alloc&)
     {
@@ -70,40 +65,20 @@ SQInteger CallBoundNative(HSQUIRRELVM vm) noexcept
     }
 }
 
-// Pushes the bound closure of the function, named, with the type mask (null for none).
-bool PushBoundNative(HSQUIRRELVM vm, SQFUNCTION function, const char* name, SQInteger check,
-                     const char* typeMask)
+// Pushes the bound closure, named, with the type mask (null for none).
+bool PushBoundNative(HSQUIRRELVM vm, const nNativeBinding& binding, const char* name, const char* typeMask)
 {
-    sq_pushuserpointer(vm, reinterpret_cast<SQUserPointer>(function));
-    sq_pushinteger(vm, check);
-    sq_newclosure(vm, CallBoundNative, 2);
+    sq_pushuserpointer(vm, const_cast<nNativeBinding*>(&binding));
+    sq_newclosure(vm, CallBoundNative, 1);
     return SQ_SUCCEEDED(sq_setparamscheck(vm, 0, typeMask)) &&
            SQ_SUCCEEDED(sq_setnativeclosurename(vm, -1, name));
-}
-
-// The values a type mask stands for, "this" included: one per letter, "|" joining alternatives of
-// one value and blanks ignored.
-SQInteger MaskCount(const char* typeMask)
-{
-    SQInteger count = 0;
-    bool alternative = false;
-    for (const char* letter = typeMask; letter && *letter; ++letter)
-    {
-        if (*letter == ' ')
-            continue;
-        if (*letter == '|')
-            alternative = true;
-        else if (!std::exchange(alternative, false))
-            ++count;
-    }
-    return count;
 }
 
 // Expects the class on top of the stack.
 bool AddMethod(HSQUIRRELVM vm, const char* slotName, const nScriptClassMethod& method)
 {
     sq_pushstring(vm, slotName, -1);
-    return PushBoundNative(vm, method.function, method.name, method.parameterCount, method.typeMask) &&
+    return PushBoundNative(vm, method.binding, method.name, method.typeMask) &&
            SQ_SUCCEEDED(sq_newslot(vm, -3, SQFalse));
 }
 // Leaves the class of the descriptor's name on the stack when the root table (at -1) holds it.
@@ -123,11 +98,11 @@ bool PushDeclaredClass(HSQUIRRELVM vm, const nScriptClassDescriptor& descriptor)
 
 const nScriptClassDescriptor GeometryTemplateClass = {"GeometryTemplate", nullptr, GeometryTemplateMethods};
 
-void RegisterNative(HSQUIRRELVM vm, SQFUNCTION function, const char* name, const char* typeMask)
+void RegisterNative(HSQUIRRELVM vm, const nNativeEntry& native)
 {
     sq_pushroottable(vm);
-    sq_pushstring(vm, name, -1);
-    PushBoundNative(vm, function, name, MaskCount(typeMask), typeMask);
+    sq_pushstring(vm, native.name, -1);
+    PushBoundNative(vm, native.binding, native.name, native.typeMask);
     sq_newslot(vm, -3, SQFalse);
     sq_pop(vm, 1);
 }
