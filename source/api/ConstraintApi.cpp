@@ -26,7 +26,7 @@ nMatrix4 PivotMatrix(const nVector& point)
 }
 
 // Both items and both pivots are read before the constraint item is made: a failed call leaves the
-// scene as it was.
+// scene as it was, and a pivot that is not finite makes no joint (a null handle).
 SQInteger AddPointConstraint(const ScriptArgs& args, nScene& scene)
 {
     HSQUIRRELVM vm = args.GetVM();
@@ -35,8 +35,10 @@ SQInteger AddPointConstraint(const ScriptArgs& args, nScene& scene)
     nPhysicItem* itemB = itemA ? GetPhysicItemArgOf(vm, 5, world) : nullptr;
     nVector pivotA;
     nVector pivotB;
-    if (!itemB || !GetPointArg(vm, 6, pivotA) || !GetPointArg(vm, 7, pivotB))
+    if (!itemB || !GetPointArgs(vm, 6, pivotA, pivotB))
         return SQ_ERROR;
+    if (!AreFinitePoints(args, pivotA, pivotB))
+        return PushHandle(vm, nullptr, ObjectTypePhysicConstraint);
     nMConstraint* item = scene.NewConstraint(args.GetString(3));
     if (!item && scene.IsDeletingContent()) // refused with the scene's line, as every item factory
         return PushHandle(vm, nullptr, ObjectTypePhysicConstraint);

@@ -120,22 +120,22 @@ SQInteger Sleep(HSQUIRRELVM vm)
 }
 
 const nNativeEntry CoreNatives[] = {
-    {"__Assert", GuardedNative<Assert>, ".bs"},
-    {"Pow", GuardedNative<Pow>, ".ff"},
-    {"Mod", GuardedNative<Mod>, ".ii"},
-    {"AbsMod", GuardedNative<AbsMod>, ".ii"},
-    {"ObjectIsValid", GuardedNative<ObjectIsValid>, ".x"},
-    {"ObjectIsSame", GuardedNative<ObjectIsSame>, ".xx"},
-    {"ShellExecute", GuardedNative<ShellExecute>, ".ss"},
-    {"FileRename", GuardedNative<FileRename>, ".ss"},
-    {"_Sleep", GuardedNative<Sleep>, ".i"},
-    {"AIPathIsValid", GuardedNative<ObjectIsValid>, ".x"},
-    {"GeometryIsValid", GuardedNative<ObjectIsValid>, ".x"},
-    {"ItemIsValid", GuardedNative<ObjectIsValid>, ".x"},
-    {"MetatagIsValid", GuardedNative<ObjectIsValid>, ".x"},
-    {"TextureIsValid", GuardedNative<ObjectIsValid>, ".x"},
-    {"WidgetIsValid", GuardedNative<ObjectIsValid>, ".x"},
-    {"WindowIsValid", GuardedNative<ObjectIsValid>, ".x"},
+    {"__Assert", Assert, ".bs"},
+    {"Pow", Pow, ".ff"},
+    {"Mod", Mod, ".ii"},
+    {"AbsMod", AbsMod, ".ii"},
+    {"ObjectIsValid", ObjectIsValid, ".x"},
+    {"ObjectIsSame", ObjectIsSame, ".xx"},
+    {"ShellExecute", ShellExecute, ".ss"},
+    {"FileRename", FileRename, ".ss"},
+    {"_Sleep", Sleep, ".i"},
+    {"AIPathIsValid", ObjectIsValid, ".x"},
+    {"GeometryIsValid", ObjectIsValid, ".x"},
+    {"ItemIsValid", ObjectIsValid, ".x"},
+    {"MetatagIsValid", ObjectIsValid, ".x"},
+    {"TextureIsValid", ObjectIsValid, ".x"},
+    {"WidgetIsValid", ObjectIsValid, ".x"},
+    {"WindowIsValid", ObjectIsValid, ".x"},
 };
 } // namespace
 

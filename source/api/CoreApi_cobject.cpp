@@ -14,6 +14,7 @@
 #include "physics/nPhysicShape.h"
 #include "platform/nstring/nString.h"
 #include "script/binding/ScriptArgs.h"
+#include "script/binding/nNumberArgs.h"
 #include "script/binding/nScriptRegistrar.h"
 #include "script/classes/ScriptMatrix.h"
 #include "script/classes/ScriptVector.h"
@@ -133,14 +134,17 @@ SQInteger SetName(HSQUIRRELVM vm)
     return 0;
 }
 
-// A file that does not load has said why; the script gets an empty group.
+// A file that does not load has said why, and so have flags that are no number: the script gets an
+// empty group.
 SQInteger Load(HSQUIRRELVM vm)
 {
     nScene* scene = GetHandleThis<nScene>(vm, HandleKindScene, "Object cannot be loaded");
     if (!scene)
         return SQ_ERROR;
     const ScriptArgs args(vm);
-    const int32_t flags = args.GetCount() >= 3 ? args.GetInt(3) : AllImportFlags;
+    int32_t flags = AllImportFlags;
+    if (args.GetCount() >= 3 && !GetIntegerArg(args, 3, AnyInteger, flags))
+        return PushHandleResult(vm, nullptr, ObjectTypeSceneGroup);
     nGroup* group = nullptr;
     if (!scene->LoadFromFile(args.GetString(2), &group, static_cast<uint32_t>(flags), 0))
         group = nullptr;
@@ -168,6 +172,8 @@ template <const nPlacement& Placement> SQInteger SetPlacement(HSQUIRRELVM vm)
     nVector value;
     if (!GetHandleTarget(vm, PlacedKinds, Placement.refusal, target) || !GetVectorArg(vm, 2, value))
         return SQ_ERROR;
+    if (!IsFiniteVector(ScriptArgs(vm), value))
+        return 0;
     if (target.kind == HandleKindShape)
         static_cast<nPhysicShape*>(target.object)->*Placement.field = value;
     else if (nItem* item = static_cast<nMItem*>(target.object)->GetItem())

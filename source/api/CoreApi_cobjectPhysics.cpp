@@ -90,7 +90,7 @@ template <void (nPhysicItem::*Set)(const nVector&)> SQInteger SetBodyVector(HSQU
     nVector value;
     if (!GetThisBody(vm, body) || !GetVectorArg(vm, 2, value))
         return SQ_ERROR;
-    if (body)
+    if (IsFiniteVector(ScriptArgs(vm), value) && body)
         (body->*Set)(value);
     return 0;
 }
@@ -122,7 +122,8 @@ SQInteger ApplyToBody(HSQUIRRELVM vm)
     nVector point;
     if (!GetThisBody(vm, body) || !GetVectorArg(vm, 2, value) || (AtPoint && !GetVectorArg(vm, 3, point)))
         return SQ_ERROR;
-    if (body)
+    const ScriptArgs args(vm);
+    if (IsFiniteVector(args, value) && (!AtPoint || IsFiniteVector(args, point)) && body)
         (body->*Apply)(value, AtPoint ? &point : nullptr);
     return 0;
 }

@@ -231,14 +231,14 @@ SQInteger KeyboardSetKeyBounceFilter(HSQUIRRELVM vm)
 }
 
 const nNativeEntry DeviceNatives[] = {
-    {"Include", GuardedNative<Include>, ".s"},
-    {"FileExists", GuardedNative<FileExists>, ".s"},
-    {"GetMouseDevice", GuardedNative<GetDevice<Mouse>>, "."},
-    {"GetKeyboardDevice", GuardedNative<GetDevice<Keyboard>>, "."},
-    {"GetDeviceList", GuardedNative<GetDeviceList>, ".i"},
-    {"DeviceNew", GuardedNative<DeviceNew>, ".s"},
-    {"DeviceNewFromIndex", GuardedNative<DeviceNewFromIndex>, ".i"},
-    {"DeviceAny", GuardedNative<DeviceAny>, "."},
+    {"Include", Include, ".s"},
+    {"FileExists", FileExists, ".s"},
+    {"GetMouseDevice", GetDevice<Mouse>, "."},
+    {"GetKeyboardDevice", GetDevice<Keyboard>, "."},
+    {"GetDeviceList", GetDeviceList, ".i"},
+    {"DeviceNew", DeviceNew, ".s"},
+    {"DeviceNewFromIndex", DeviceNewFromIndex, ".i"},
+    {"DeviceAny", DeviceAny, "."},
     {"DeviceGetName", Native<GetName>, ".x"},
     {"DeviceSetEffect", Native<SetFloatOf<&nHIDDevice::SetForceFeedback, nHIDDevice>>, ".xn"},
     {"DeviceSetFunctionBounceFilter", Native<SetFunctionBounceFilter>, ".xib"},
@@ -248,12 +248,12 @@ const nNativeEntry DeviceNatives[] = {
     {"DeviceDelete", Native<Delete>, ".x"},
     {"DeviceUpdate", Native<Update>, ".x"},
     {"DeviceIsAvailable", Native<AnswerBoolOf<&nHIDDevice::IsConnected, nHIDDevice>>, ".x"},
-    {"MouseUpdate", GuardedNative<UpdateOf<Mouse>>, "."},
-    {"MousePoolFunction", GuardedNative<PoolOf<Mouse>>, ".i"},
-    {"KeyboardUpdate", GuardedNative<UpdateOf<Keyboard>>, "."},
-    {"KeyboardPoolFunction", GuardedNative<PoolOf<Keyboard>>, ".i"},
-    {"KeyboardSeekFunction", GuardedNative<KeyboardSeekFunction>, ".ii"},
-    {"KeyboardSetKeyBounceFilter", GuardedNative<KeyboardSetKeyBounceFilter>, ".ib"},
+    {"MouseUpdate", UpdateOf<Mouse>, "."},
+    {"MousePoolFunction", PoolOf<Mouse>, ".i"},
+    {"KeyboardUpdate", UpdateOf<Keyboard>, "."},
+    {"KeyboardPoolFunction", PoolOf<Keyboard>, ".i"},
+    {"KeyboardSeekFunction", KeyboardSeekFunction, ".ii"},
+    {"KeyboardSetKeyBounceFilter", KeyboardSetKeyBounceFilter, ".ib"},
 };
 
 // Registered in this order: the device's own codes, then the key codes by value.

@@ -282,10 +282,10 @@ const nNativeEntry EngineNatives[] = {
     {"EngineGetManagerGeometryList", Native<GetCacheGeometryList>, ".x"},
     {"EngineOutputCacheStatistics", Native<OutputCacheStatistics>, ".x"},
     {"EngineEnableLoadCallback", Native<Ignored<Quenvar>>, ".xb"},
-    {"EngineSetResourceAutoSetup", GuardedNative<Deprecated<AutoSetupLine>>, ".xb"},
-    {"EngineSetupResources", GuardedNative<Deprecated<SetupResourcesLine>>, ".x"},
-    {"EngineSetupAllGeometries", GuardedNative<Deprecated<SetupAllGeometriesLine>>, ".x"},
-    {"EngineDeleteTexture", GuardedNative<Deprecated<DeleteTextureLine>>, ".xx"},
+    {"EngineSetResourceAutoSetup", Deprecated<AutoSetupLine>, ".xb"},
+    {"EngineSetupResources", Deprecated<SetupResourcesLine>, ".x"},
+    {"EngineSetupAllGeometries", Deprecated<SetupAllGeometriesLine>, ".x"},
+    {"EngineDeleteTexture", Deprecated<DeleteTextureLine>, ".xx"},
 };
 
 // This build runs on Linux, so g_platform is PlatformLinuxX86.

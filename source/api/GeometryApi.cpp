@@ -232,16 +232,16 @@ SQInteger GeometryGetMaterialFromIndex(HSQUIRRELVM vm)
 }
 
 const nNativeEntry GeometryNatives[] = {
-    {"GeometryGetName", GuardedNative<GeometryGetName>, ".x"},
-    {"GeometrySetHidden", GuardedNative<GeometrySetHidden>, ".xb"},
-    {"GeometryOptimize", GuardedNative<GeometryOptimize>, ".x"},
-    {"GeometryComputeIsoSurface", GuardedNative<GeometryComputeIsoSurface>, ".xiaa"},
-    {"GeometrySetup", GuardedNative<GeometrySetup>, ".x"},
-    {"GeometryGetMinMax", GuardedNative<GeometryGetMinMax>, ".x"},
-    {"GeometryGetMaterialList", GuardedNative<GeometryGetMaterialList>, ".x"},
-    {"GeometryGetMaterialCount", GuardedNative<GeometryGetMaterialCount>, ".x"},
-    {"GeometryGetMaterial", GuardedNative<GeometryGetMaterial>, ".xs"},
-    {"GeometryGetMaterialFromIndex", GuardedNative<GeometryGetMaterialFromIndex>, ".xi"},
+    {"GeometryGetName", GeometryGetName, ".x"},
+    {"GeometrySetHidden", GeometrySetHidden, ".xb"},
+    {"GeometryOptimize", GeometryOptimize, ".x"},
+    {"GeometryComputeIsoSurface", GeometryComputeIsoSurface, ".xiaa"},
+    {"GeometrySetup", GeometrySetup, ".x"},
+    {"GeometryGetMinMax", GeometryGetMinMax, ".x"},
+    {"GeometryGetMaterialList", GeometryGetMaterialList, ".x"},
+    {"GeometryGetMaterialCount", GeometryGetMaterialCount, ".x"},
+    {"GeometryGetMaterial", GeometryGetMaterial, ".xs"},
+    {"GeometryGetMaterialFromIndex", GeometryGetMaterialFromIndex, ".xi"},
 };
 } // namespace
 

@@ -18,7 +18,6 @@
 #include "script/nCObject.h"
 
 #include <algorithm>
-#include <cmath>
 
 nMItem* GetItemArg(HSQUIRRELVM vm, SQInteger index, int32_t type)
 {
@@ -57,25 +56,6 @@ namespace
 nItem& Node(nMItem& item)
 {
     return *item.GetItem();
-}
-
-bool IsFinite(const float* values, int count)
-{
-    for (int index = 0; index < count; ++index)
-        if (!std::isfinite(values[index]))
-            return false;
-    return true;
-}
-
-// A transformation that is not finite would spread through every matrix below the item and into
-// the physics world: it is refused, and the item keeps its place.
-bool RefuseNotFinite(const nMItem& item, const float* values, int count, const char* what)
-{
-    if (IsFinite(values, count))
-        return false;
-    nLogHolder::Get() << "[!] Item '" << item.GetName() << "': a " << what
-                      << " that is not finite is refused.\n";
-    return true;
 }
 
 SQInteger PushMinMaxResult(HSQUIRRELVM vm, const nMinMax& box)
@@ -243,20 +223,14 @@ template <const nVector& (nItem::*Get)() const> SQInteger GetNodeVector(const Sc
     return PushVectorAsStored(args.GetVM(), (Node(item).*Get)());
 }
 
-constexpr char Position[] = "position";
-constexpr char Rotation[] = "rotation";
-constexpr char Scale[] = "scale";
-constexpr char Target[] = "target";
-constexpr char Pivot[] = "pivot";
-constexpr char Matrix[] = "matrix";
-
-template <void (nItem::*Set)(const nVector&), const char* What>
-SQInteger SetNodeVector(const ScriptArgs& args, nMItem& item)
+// A transformation that is not finite would spread through every matrix below the item and into
+// the physics world: it is refused, and the item keeps its place.
+template <void (nItem::*Set)(const nVector&)> SQInteger SetNodeVector(const ScriptArgs& args, nMItem& item)
 {
     nVector value;
     if (!GetPointArg(args.GetVM(), 3, value))
         return SQ_ERROR;
-    if (!RefuseNotFinite(item, &value.x, 3, What))
+    if (IsFiniteVector(args, value))
         (Node(item).*Set)(value);
     return 0;
 }
@@ -281,7 +255,7 @@ SQInteger SetPivot(const ScriptArgs& args, nMItem& item)
     nVector offset;
     if (!GetPointArg(args.GetVM(), 3, offset))
         return SQ_ERROR;
-    if (!RefuseNotFinite(item, &offset.x, 3, Pivot))
+    if (IsFiniteVector(args, offset))
         Node(item).SetPivot(nMatrix4::FromTranslation(offset.x, offset.y, offset.z));
     return 0;
 }
@@ -304,7 +278,7 @@ SQInteger SetTarget(const ScriptArgs& args, nMItem& item)
     nVector target;
     if (!GetPointArg(args.GetVM(), 3, target))
         return SQ_ERROR;
-    if (!RefuseNotFinite(item, &target.x, 3, Target))
+    if (IsFiniteVector(args, target))
         Node(item).SetTarget(&target);
     return 0;
 }
@@ -320,30 +294,30 @@ template <const nMatrix4& (nItem::*Get)()> SQInteger GetNodeMatrix(const ScriptA
     return PushMatrix4Result(args.GetVM(), (Node(item).*Get)());
 }
 
-template <typename Operation> SQInteger WithMatrix4(const ScriptArgs& args, nMItem& item, Operation operation)
+template <typename Operation> SQInteger WithMatrix4(const ScriptArgs& args, Operation operation)
 {
     nMatrix4 matrix;
     if (!GetMatrix4Arg(args.GetVM(), 3, matrix))
         return SQ_ERROR;
-    if (!RefuseNotFinite(item, matrix.m, 16, Matrix))
+    if (IsFiniteMatrix(args, matrix.m, 16))
         operation(matrix);
     return 0;
 }
 
 SQInteger SetMatrix(const ScriptArgs& args, nMItem& item)
 {
-    return WithMatrix4(args, item, [&](const nMatrix4& matrix) { Node(item).SetMatrix(matrix); });
+    return WithMatrix4(args, [&](const nMatrix4& matrix) { Node(item).SetMatrix(matrix); });
 }
 
 SQInteger SnapshotMatrix(const ScriptArgs& args, nMItem& item)
 {
-    return WithMatrix4(args, item,
+    return WithMatrix4(args,
                        [&](const nMatrix4& matrix) { Node(item).SnapshotMatrix(matrix, false, false); });
 }
 
 SQInteger SetLogicTransformation(const ScriptArgs& args, nMItem& item)
 {
-    return WithMatrix4(args, item, [&](const nMatrix4& matrix) { item.SetLogicTransformation(matrix); });
+    return WithMatrix4(args, [&](const nMatrix4& matrix) { item.SetLogicTransformation(matrix); });
 }
 
 SQInteger SnapshotTransformation(const ScriptArgs&, nMItem& item)
@@ -365,7 +339,7 @@ SQInteger SetRotationMatrix(const ScriptArgs& args, nMItem& item)
     nMatrix3 rotation;
     if (!GetMatrix3Arg(args.GetVM(), 3, rotation))
         return SQ_ERROR;
-    if (!RefuseNotFinite(item, rotation.m, 9, Rotation))
+    if (IsFiniteMatrix(args, rotation.m, 9))
         Node(item).SetRotationMatrix(rotation);
     return 0;
 }
@@ -410,7 +384,7 @@ const nNativeEntry ItemNatives[] = {
     {"ItemCompare", Native<Compare>, ".xx"},
     {"ItemGetEngine", Native<GetEngine>, ".x"},
     {"ItemGetScene", Native<GetScene>, ".x"},
-    {"ItemDerivedCastToItem", GuardedNative<DerivedCastToItem>, ".x"},
+    {"ItemDerivedCastToItem", DerivedCastToItem, ".x"},
     {"ItemCastToTrigger", Native<ItemCast<ItemTypeTrigger, ObjectTypeTrigger, CannotCastToTrigger>>, ".x"},
     {"ItemCastToLight", Native<ItemCast<ItemTypeLight, ObjectTypeLight, CannotCastToLight>>, ".x"},
     {"ItemCastToInstance", Native<ItemCast<ItemTypeInstance, ObjectTypeInstance, CannotCastToInstance>>,
@@ -439,15 +413,15 @@ const nNativeEntry ItemNatives[] = {
     {"ItemGetChild", Native<GetChild>, ".xs"},
     {"ItemGetChildList", Native<GetChildList>, ".x"},
     {"ItemGetPosition", Native<GetNodeVector<&nItem::GetPosition>>, ".x"},
-    {"ItemSetPosition", Native<SetNodeVector<&nItem::SetPosition, Position>>, ".xx"},
+    {"ItemSetPosition", Native<SetNodeVector<&nItem::SetPosition>>, ".xx"},
     {"ItemGetWorldPosition", Native<GetWorldPosition>, ".x"},
     {"ItemGetPreviousWorldPosition", Native<GetPreviousWorldPosition>, ".x"},
     {"ItemGetRotation", Native<GetNodeVector<&nItem::GetRotation>>, ".x"},
-    {"ItemSetRotation", Native<SetNodeVector<&nItem::SetRotation, Rotation>>, ".xx"},
+    {"ItemSetRotation", Native<SetNodeVector<&nItem::SetRotation>>, ".xx"},
     // Old scripts pass Euler angles here too.
-    {"ItemSetRotationQuaternion", Native<SetNodeVector<&nItem::SetRotation, Rotation>>, ".xx"},
+    {"ItemSetRotationQuaternion", Native<SetNodeVector<&nItem::SetRotation>>, ".xx"},
     {"ItemGetScale", Native<GetNodeVector<&nItem::GetScale>>, ".x"},
-    {"ItemSetScale", Native<SetNodeVector<&nItem::SetScale, Scale>>, ".xx"},
+    {"ItemSetScale", Native<SetNodeVector<&nItem::SetScale>>, ".xx"},
     {"ItemGetPivot", Native<GetPivot>, ".x"},
     {"ItemSetPivot", Native<SetPivot>, ".xx"},
     {"ItemGetRotationOrder", Native<GetRotationOrder>, ".x"},

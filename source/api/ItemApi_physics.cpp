@@ -97,7 +97,7 @@ SQInteger SetVector(const ScriptArgs& args, nPhysicItem& body)
     nVector value;
     if (!GetPointArg(args.GetVM(), 3, value))
         return SQ_ERROR;
-    if (!(Motion && IsBodyPending(args, body)))
+    if (IsFiniteVector(args, value) && !(Motion && IsBodyPending(args, body)))
         (body.*Set)(value);
     return 0;
 }
@@ -144,7 +144,7 @@ SQInteger ApplyCentral(const ScriptArgs& args, nPhysicItem& body)
     nVector value;
     if (!GetPointArg(args.GetVM(), 3, value))
         return SQ_ERROR;
-    if (!IsBodyPending(args, body))
+    if (IsFiniteVector(args, value) && !IsBodyPending(args, body))
         (body.*Apply)(value, nullptr);
     return 0;
 }
@@ -156,7 +156,7 @@ SQInteger ApplyAtPoint(const ScriptArgs& args, nPhysicItem& body)
     nVector value;
     if (!GetPointArgs(args.GetVM(), 3, point, value))
         return SQ_ERROR;
-    if (!IsBodyPending(args, body))
+    if (AreFinitePoints(args, point, value) && !IsBodyPending(args, body))
         (body.*Apply)(value, &point);
     return 0;
 }
@@ -175,6 +175,8 @@ SQInteger SetPhysicPosition(const ScriptArgs& args, nPhysicItem& body)
     nVector position;
     if (!GetPointArg(args.GetVM(), 3, position))
         return SQ_ERROR;
+    if (!IsFiniteVector(args, position))
+        return 0;
     nMatrix4 matrix = BodyMatrix(body);
     matrix.m[3] = position.x;
     matrix.m[7] = position.y;
@@ -193,6 +195,8 @@ SQInteger SetPhysicRotation(const ScriptArgs& args, nPhysicItem& body)
     nVector angles;
     if (!GetPointArg(args.GetVM(), 3, angles))
         return SQ_ERROR;
+    if (!IsFiniteVector(args, angles))
+        return 0;
     nVector position;
     nVector scale;
     ItemMatrixOfBody(body).Decompose(&position, &scale, nullptr);
@@ -206,6 +210,8 @@ SQInteger ResetTransformation(const ScriptArgs& args, nPhysicItem& body)
     nVector angles;
     if (!GetPointArgs(args.GetVM(), 3, position, angles))
         return SQ_ERROR;
+    if (!AreFinitePoints(args, position, angles))
+        return 0;
     body.SetMatrix(nMatrix4::ComposeEuler(position, angles, nVector(1.0f, 1.0f, 1.0f, 1.0f),
                                           nPhysicShape::RotationOrder));
     return 0;

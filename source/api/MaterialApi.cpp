@@ -76,7 +76,10 @@ SQInteger StageSetChannel(const ScriptArgs& args, nMaterial& material)
     nTextureStage* stage = StageArg(args, material);
     if (!stage)
         return SQ_ERROR;
-    const uint32_t channel = uint32_t(args.GetInt(4));
+    int32_t code = 0;
+    if (!GetEnumArg(args, 4, ChannelNone, ChannelBlendRGB, code))
+        return 0;
+    const uint32_t channel = uint32_t(code);
     const bool rebound = channel != stage->channel;
     stage->channel = channel;
     material.Update();

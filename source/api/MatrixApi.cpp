@@ -68,10 +68,10 @@ SQInteger TransformationMatrix(HSQUIRRELVM vm)
 }
 
 const nNativeEntry MatrixNatives[] = {
-    {"RotationMatrixFromDirection", GuardedNative<RotationMatrixFromDirection>, ".x"},
-    {"EulerFromDirection", GuardedNative<EulerFromDirection>, ".x"},
-    {"MatrixToEuler", GuardedNative<MatrixToEuler>, ".xi"},
-    {"TransformationMatrix", GuardedNative<TransformationMatrix>, ".xxxx"},
+    {"RotationMatrixFromDirection", RotationMatrixFromDirection, ".x"},
+    {"EulerFromDirection", EulerFromDirection, ".x"},
+    {"MatrixToEuler", MatrixToEuler, ".xi"},
+    {"TransformationMatrix", TransformationMatrix, ".xxxx"},
 };
 } // namespace
 

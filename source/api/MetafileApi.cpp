@@ -268,7 +268,7 @@ SQInteger GetChildren(const ScriptArgs& args, nMetaTag& tag)
 }
 
 const nNativeEntry MetafileNatives[] = {
-    {"MetafileNew", GuardedNative<New>, "."},
+    {"MetafileNew", New, "."},
     {"MetafileDelete", Native<Ignored<nMetaFile>>, ".x"},
     {"MetafileLoad", Native<Load>, ".xs"},
     {"MetafileSave", Native<Save>, ".xs"},

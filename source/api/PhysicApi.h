@@ -22,6 +22,12 @@ inline bool GetPointArgs(HSQUIRRELVM vm, SQInteger index, nVector& first, nVecto
     return GetPointArg(vm, index, first) && GetPointArg(vm, index + 1, second);
 }
 
+// Both kept only when finite; one line for the first that is not.
+inline bool AreFinitePoints(const ScriptArgs& args, const nVector& first, const nVector& second)
+{
+    return IsFiniteVector(args, first) && IsFiniteVector(args, second);
+}
+
 // Natives on an item's body read their first handle as its physics item.
 template <> struct nHandleArg<nPhysicItem>
 {

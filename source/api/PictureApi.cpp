@@ -120,7 +120,8 @@ SQInteger Fill(const ScriptArgs& args, nPicture& picture)
     nVector colour;
     if (!GetVectorArg(args.GetVM(), 3, colour))
         return SQ_ERROR;
-    picture.Fill(colour.x, colour.y, colour.z, colour.w);
+    if (IsFiniteVector(args, colour))
+        picture.Fill(colour.x, colour.y, colour.z, colour.w);
     return 0;
 }
 
@@ -130,7 +131,8 @@ SQInteger FillRect(const ScriptArgs& args, nPicture& picture)
     nRect rect;
     if (!GetVectorArg(args.GetVM(), 3, colour) || !ReadRectArg(args.GetVM(), 4, rect))
         return SQ_ERROR;
-    picture.Fill(colour.x, colour.y, colour.z, colour.w, &rect);
+    if (IsFiniteVector(args, colour))
+        picture.Fill(colour.x, colour.y, colour.z, colour.w, &rect);
     return 0;
 }
 
@@ -194,12 +196,14 @@ SQInteger Line(const ScriptArgs& args, nPicture& picture)
     nVector colour;
     if (!GetVectorArg(args.GetVM(), 7, colour))
         return SQ_ERROR;
+    float ends[4];
+    if (!GetFloatArgs(args, 3, 4, AnyFinite, ends) || !IsFiniteVector(args, colour))
+        return 0;
     const int64_t right = int64_t(picture.GetWidth()) - 2, bottom = int64_t(picture.GetHeight()) - 2;
     if (right <= 0 || bottom < 0)
         return 0;
     const nRectF clip{0.0f, 0.0f, float(right), float(bottom)};
-    picture.DrawLine(args.GetFloat(3), args.GetFloat(4), args.GetFloat(5), args.GetFloat(6), colour.x,
-                     colour.y, colour.z, colour.w, &clip);
+    picture.DrawLine(ends[0], ends[1], ends[2], ends[3], colour.x, colour.y, colour.z, colour.w, &clip);
     return 0;
 }
 
@@ -235,19 +239,23 @@ SQInteger SetPixel(const ScriptArgs& args, nPicture& picture)
     nVector colour;
     if (!GetVectorArg(args.GetVM(), 5, colour))
         return SQ_ERROR;
-    picture.SetPixel(args.GetFloat(3), args.GetFloat(4), colour.x, colour.y, colour.z, colour.w);
+    float place[2];
+    if (GetFloatArgs(args, 3, 2, AnyFinite, place) && IsFiniteVector(args, colour))
+        picture.SetPixel(place[0], place[1], colour.x, colour.y, colour.z, colour.w);
     return 0;
 }
 
-// The channels come back in memory order, blue first for the engine's colour format.
+// The channels come back in memory order, blue first for the engine's colour format. A place that is
+// not finite reads nothing: the answer is 0 in every channel.
 SQInteger GetPixel(const ScriptArgs& args, nPicture& picture)
 {
     const float width = float(std::max(picture.GetWidth(), 1u)),
                 height = float(std::max(picture.GetHeight(), 1u));
-    const float u = std::clamp(args.GetFloat(3) / width, 0.0f, 1.0f);
-    const float v = std::clamp(args.GetFloat(4) / height, 0.0f, 1.0f);
+    float place[2];
     float sample[4] = {};
-    picture.SampleBilinear(u == u ? u : 0.0f, v == v ? v : 0.0f, sample);
+    if (GetFloatArgs(args, 3, 2, AnyFinite, place))
+        picture.SampleBilinear(std::clamp(place[0] / width, 0.0f, 1.0f),
+                               std::clamp(place[1] / height, 0.0f, 1.0f), sample);
     return PushVector(args.GetVM(), nVector(sample[0], sample[1], sample[2], sample[3]))
                ? 1
                : sq_throwerror(args.GetVM(), "Failed to create Vector instance.");
@@ -274,7 +282,7 @@ SQInteger BlitRect(const ScriptArgs& args, nPicture& destination)
 }
 
 const nNativeEntry PictureNatives[] = {
-    {"PictureNew", GuardedNative<New>, "."},
+    {"PictureNew", New, "."},
     {"PictureAlloc", Native<Alloc>, ".xii"},
     {"PictureLoadContent", Native<LoadContent>, ".xs"},
     {"PictureSaveTGA", Native<SaveTGA>, ".xs"},

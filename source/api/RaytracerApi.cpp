@@ -115,7 +115,7 @@ SQInteger Trace(const ScriptArgs& args, nRaytracer& raytracer)
 }
 
 const nNativeEntry RaytracerNatives[] = {
-    {"EngineNewRaytracer", GuardedNative<NewRaytracer>, ".x"},
+    {"EngineNewRaytracer", NewRaytracer, ".x"},
     {"RaytracerDeleteSelf", Native<DeleteSelf>, ".x"},
     {"RaytracerSetAntialias", Native<SetAntialias>, ".xbinb"},
     {"RaytracerSetGlobalIllum", Native<SetGlobalIllum>, ".xbii"},

@@ -482,9 +482,9 @@ SQInteger SetScript(const ScriptArgs& args, nScene& scene)
 // The number counts clock ticks, as the unit's suspension does.
 SQInteger SuspendScriptUpdate(const ScriptArgs& args, nScene& scene)
 {
-    float ticks = 0.0f;
-    if (nScriptUnit* unit = FirstUnit(scene); unit && GetFloatArg(args, 3, AnyFinite, ticks))
-        static_cast<nSceneScriptUnit*>(unit)->SuspendUpdate(args.GetInt(3));
+    int32_t ticks = 0;
+    if (nScriptUnit* unit = FirstUnit(scene); unit && GetIntegerArg(args, 3, AnyInteger, ticks))
+        static_cast<nSceneScriptUnit*>(unit)->SuspendUpdate(ticks);
     return 0;
 }
 
@@ -506,7 +506,7 @@ const nNativeEntry SceneNatives[] = {
     {"SceneFlushDeletionQueue", Native<FlushDeletionQueue>, ".x"},
     {"SceneEnableItemDeletionQueue", Native<SetBoolOf<&nScene::SetDeletionQueueKept>>, ".xb"},
     {"SceneSetItemDeletionDelay", Native<SetItemDeletionDelay>, ".xn"},
-    {"SceneEnd", GuardedNative<SceneEnd>, ".x"},
+    {"SceneEnd", SceneEnd, ".x"},
     {"SceneSetRenderless", Native<SetRenderless>, ".xb"},
     {"SceneAudit", Native<CallOf<&nScene::Audit>>, ".x"},
     {"ScenePrintItemList", Native<CallOf<&nScene::Dump>>, ".x"},
@@ -525,10 +525,10 @@ const nNativeEntry SceneNatives[] = {
     {"SceneGetFogColor", Native<GetFogColor>, ".x"},
     {"SceneGetFogNear", Native<AnswerFloatOf<&nScene::GetFogNear>>, ".x"},
     {"SceneGetFogFar", Native<AnswerFloatOf<&nScene::GetFogFar>>, ".x"},
-    {"SceneFindItem", GuardedNative<FindItemIn>, ".xs"},
-    {"SceneFindItemChild", GuardedNative<FindItemChildIn>, ".xxs"},
-    {"SceneFindGroup", GuardedNative<FindGroupIn>, ".xs"},
-    {"SceneFindConstraint", GuardedNative<FindConstraintIn>, ".xs"},
+    {"SceneFindItem", FindItemIn, ".xs"},
+    {"SceneFindItemChild", FindItemChildIn, ".xxs"},
+    {"SceneFindGroup", FindGroupIn, ".xs"},
+    {"SceneFindConstraint", FindConstraintIn, ".xs"},
     {"SceneAddObject", Native<AddObject>, ".xs"},
     {"SceneAddCamera", Native<AddCamera>, ".xs"},
     {"SceneAddLight", Native<AddLight>, ".xs"},

@@ -51,7 +51,7 @@ SQInteger SetGravity(const ScriptArgs& args, nScene& scene)
     if (!GetPointArg(args.GetVM(), 3, gravity))
         return SQ_ERROR;
     nPhysicWorld* world = scene.GetPhysicWorld();
-    if (world && IsFiniteVector(args, gravity))
+    if (IsFiniteVector(args, gravity) && world)
         world->SetGravity(gravity);
     return 0;
 }
@@ -249,9 +249,9 @@ const nNativeEntry ScenePhysicsNatives[] = {
     {"SceneRaytraceTriggerList", Native<RaytraceTriggerList>, ".xxxn"},
     {"SceneMergeItems", Native<MergeItems>, ".xxx"},
     {"ScenePhysicAllocateCollisionNode", Native<AllocateCollisionNode>, ".xii"},
-    {"ScenePhysicEnableDeactivation", GuardedNative<ReadsNothing>, ".xb"},
-    {"SceneSetPhysicContactSolverIteration", GuardedNative<ReadsNothing>, ".xi"},
-    {"SceneSetPhysicConstraintSolverIteration", GuardedNative<ReadsNothing>, ".xi"},
+    {"ScenePhysicEnableDeactivation", ReadsNothing, ".xb"},
+    {"SceneSetPhysicContactSolverIteration", ReadsNothing, ".xi"},
+    {"SceneSetPhysicConstraintSolverIteration", ReadsNothing, ".xi"},
 };
 } // namespace
 

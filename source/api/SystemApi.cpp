@@ -38,10 +38,9 @@ SQInteger Sleep(HSQUIRRELVM vm)
 
 SQInteger SeedRand(HSQUIRRELVM vm)
 {
-    const ScriptArgs args(vm);
-    float seed = 0.0f;
-    if (GetFloatArg(args, 2, AnyFinite, seed))
-        RandomSeed(static_cast<uint32_t>(args.GetInt(2)));
+    int32_t seed = 0;
+    if (GetIntegerArg(ScriptArgs(vm), 2, AnyInteger, seed))
+        RandomSeed(static_cast<uint32_t>(seed));
     return 0;
 }
 
@@ -50,19 +49,19 @@ SQInteger SeedRand(HSQUIRRELVM vm)
 SQInteger Rand(HSQUIRRELVM vm)
 {
     const ScriptArgs args(vm);
-    float finite = 0.0f;
-    const int32_t range = GetFloatArg(args, 2, AnyFinite, finite) ? args.GetInt(2) : 0;
+    int32_t range = 0;
+    GetIntegerArg(args, 2, AnyInteger, range);
     return args.PushInt(range > 0 ? static_cast<int32_t>(RandomInt(static_cast<uint32_t>(range))) : 0);
 }
 
 const nNativeEntry SystemNatives[] = {
-    {"SystemGetClock", GuardedNative<GetClock>, "."},
-    {"SystemGetClockFrequency", GuardedNative<GetClockFrequency>, "."},
-    {"SystemGetPlatform", GuardedNative<GetPlatform>, "."},
-    {"SystemGetLocale", GuardedNative<GetLocale>, "."},
-    {"SystemSleep", GuardedNative<Sleep>, ".i"},
-    {"SystemSeedRand", GuardedNative<SeedRand>, ".n"},
-    {"SystemRand", GuardedNative<Rand>, ".n"},
+    {"SystemGetClock", GetClock, "."},
+    {"SystemGetClockFrequency", GetClockFrequency, "."},
+    {"SystemGetPlatform", GetPlatform, "."},
+    {"SystemGetLocale", GetLocale, "."},
+    {"SystemSleep", Sleep, ".i"},
+    {"SystemSeedRand", SeedRand, ".n"},
+    {"SystemRand", Rand, ".n"},
 };
 } // namespace
 

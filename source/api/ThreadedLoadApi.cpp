@@ -62,10 +62,10 @@ SQInteger LoadThreadIsDone(HSQUIRRELVM vm)
 }
 
 const nNativeEntry ThreadedLoadNatives[] = {
-    {"WindowSystemLoadBitmapThreaded", GuardedNative<WindowSystemLoadBitmapThreaded>, ".xs"},
-    {"SceneFromNMLThreaded", GuardedNative<SceneFromNMLThreaded>, ".xs"},
-    {"EngineLoadGeometryThreaded", GuardedNative<EngineLoadGeometryThreaded>, ".xs"},
-    {"LoadThreadIsDone", GuardedNative<LoadThreadIsDone>, ".x"},
+    {"WindowSystemLoadBitmapThreaded", WindowSystemLoadBitmapThreaded, ".xs"},
+    {"SceneFromNMLThreaded", SceneFromNMLThreaded, ".xs"},
+    {"EngineLoadGeometryThreaded", EngineLoadGeometryThreaded, ".xs"},
+    {"LoadThreadIsDone", LoadThreadIsDone, ".x"},
 };
 } // namespace
 

@@ -47,9 +47,9 @@ SQInteger SceneGetUI(const ScriptArgs& args, nScene& scene)
 // divide the cursor's and the layer offset's coordinates later.
 SQInteger SetInternalResolution(const ScriptArgs& args, nScene2D& ui)
 {
-    float size[2];
-    if (GetFloatArgs(args, 3, 2, AnyFinite, size))
-        ui.SetInternalResolution(float(args.GetInt(3)), float(args.GetInt(4)));
+    int32_t size[2];
+    if (GetIntegerArgs(args, 3, 2, AnyInteger, size))
+        ui.SetInternalResolution(float(size[0]), float(size[1]));
     return 0;
 }
 
@@ -86,8 +86,12 @@ SQInteger SetSkin(const ScriptArgs& args, nScene2D& ui)
     const char* paths[Scene2DSkinPartCount];
     for (uint32_t part = 0; part < Scene2DSkinPartCount; ++part)
         paths[part] = args.GetString(3 + int32_t(part));
-    return args.PushBool(ui.SetSkin(paths, uint32_t(args.GetInt(11)), uint32_t(args.GetInt(12)),
-                                    args.GetInt(13), args.GetInt(14), args.GetInt(15), args.GetString(16)));
+    // The two colours, the title's top, height and size.
+    int32_t numbers[5];
+    if (!GetIntegerArgs(args, 11, 5, AnyInteger, numbers))
+        return args.PushBool(false);
+    return args.PushBool(ui.SetSkin(paths, uint32_t(numbers[0]), uint32_t(numbers[1]), numbers[2], numbers[3],
+                                    numbers[4], args.GetString(16)));
 }
 
 SQInteger GetCursorWindow(const ScriptArgs& args, nScene2D& ui)
@@ -103,9 +107,9 @@ SQInteger Render(const ScriptArgs&, nScene2D& ui)
 
 SQInteger SetFadeColor(const ScriptArgs& args, nScene2D& ui)
 {
-    float colour[3];
-    if (GetFloatArgs(args, 3, 3, AnyFinite, colour))
-        ui.SetFadeColor(args.GetInt(3), args.GetInt(4), args.GetInt(5));
+    int32_t colour[3];
+    if (GetIntegerArgs(args, 3, 3, AnyInteger, colour))
+        ui.SetFadeColor(colour[0], colour[1], colour[2]);
     return 0;
 }
 
@@ -175,7 +179,14 @@ SQInteger AddAndPush(HSQUIRRELVM vm, nScene2D& ui, nSprite2D* item)
     return PushItem2D(vm, ui.AddItem(item));
 }
 
-// A place that is not finite makes no item: the natives answer a null handle.
+// The id of a new item or widget, the third argument; one that is no number makes nothing, and the
+// natives answer a null handle.
+bool GetIdArg(const ScriptArgs& args, int32_t& id)
+{
+    return GetIntegerArg(args, 3, AnyInteger, id);
+}
+
+// A place that is not finite makes no item either.
 bool ReadPlacement(const ScriptArgs& args, int32_t first, float position[2], float size[2])
 {
     float placement[4];
@@ -193,23 +204,25 @@ SQInteger AddSprite(const ScriptArgs& args, nScene2D& ui)
     void* texture = nullptr;
     if (!GetCObject(args.GetVM(), 4, texture, ObjectTypeTexture))
         return SQ_ERROR;
+    int32_t id = 0;
     float position[2], size[2];
-    if (!ReadPlacement(args, 5, position, size))
+    if (!GetIdArg(args, id) || !ReadPlacement(args, 5, position, size))
         return PushItem2D(args.GetVM(), nullptr);
-    const nString name = IdName(args.GetInt(3));
+    const nString name = IdName(id);
     auto* sprite = new (std::nothrow)
         nSprite2D(&ui, static_cast<nTexture*>(texture), nullptr, name.GetText(), position, size);
     return AddAndPush(args.GetVM(), ui, sprite);
 }
 
-// False when the placement is refused; otherwise true with the new window, null when it could not
-// be made.
+// False when the id or the placement is refused; otherwise true with the new window, null when it
+// could not be made.
 bool NewWindow(const ScriptArgs& args, nScene2D& ui, int32_t placementIndex, nWindow*& window)
 {
+    int32_t id = 0;
     float position[2], size[2];
-    if (!ReadPlacement(args, placementIndex, position, size))
+    if (!GetIdArg(args, id) || !ReadPlacement(args, placementIndex, position, size))
         return false;
-    const nString name = IdName(args.GetInt(3));
+    const nString name = IdName(id);
     window = new (std::nothrow) nWindow(&ui, nullptr, name.GetText(), "Window", position, size);
     return true;
 }
@@ -242,21 +255,28 @@ template <int32_t HandleType> SQInteger PushNewWidget(HSQUIRRELVM vm, nWidget* w
 
 template <typename Widget, int32_t HandleType> SQInteger AddWidget(const ScriptArgs& args, nScene2D& ui)
 {
-    return PushNewWidget<HandleType>(args.GetVM(), new (std::nothrow) Widget(&ui, args.GetInt(3)));
+    int32_t id = 0;
+    if (!GetIdArg(args, id))
+        return PushHandle(args.GetVM(), nullptr, HandleType);
+    return PushNewWidget<HandleType>(args.GetVM(), new (std::nothrow) Widget(&ui, id));
 }
 
 SQInteger AddCanvasWidget(const ScriptArgs& args, nScene2D& ui)
 {
+    int32_t id = 0;
     float size[2];
-    if (!GetFloatArgs(args, 4, 2, nFloatRule{1.0f, float(MaxCanvasSide)}, size))
+    if (!GetIdArg(args, id) || !GetFloatArgs(args, 4, 2, nFloatRule{1.0f, float(MaxCanvasSide)}, size))
         return PushHandle(args.GetVM(), nullptr, ObjectTypeCanvasWidget);
-    auto* canvas = new (std::nothrow) nCanvasWidget(&ui, args.GetInt(3), int32_t(size[0]), int32_t(size[1]));
+    auto* canvas = new (std::nothrow) nCanvasWidget(&ui, id, int32_t(size[0]), int32_t(size[1]));
     return PushNewWidget<ObjectTypeCanvasWidget>(args.GetVM(), canvas);
 }
 
 SQInteger AddBitmapWidget(const ScriptArgs& args, nScene2D& ui)
 {
-    auto* bitmap = new (std::nothrow) nBitmapWidget(&ui, args.GetInt(3));
+    int32_t id = 0;
+    if (!GetIdArg(args, id))
+        return PushHandle(args.GetVM(), nullptr, ObjectTypeBitmapWidget);
+    auto* bitmap = new (std::nothrow) nBitmapWidget(&ui, id);
     if (bitmap)
         bitmap->SetPicture(args.GetString(4));
     return PushNewWidget<ObjectTypeBitmapWidget>(args.GetVM(), bitmap);
@@ -271,7 +291,10 @@ void SetUpText(nTextWidget& text, const char* content, const char* fontName)
 
 SQInteger AddStaticTextWidget(const ScriptArgs& args, nScene2D& ui)
 {
-    auto* text = new (std::nothrow) nTextWidget(&ui, args.GetInt(3));
+    int32_t id = 0;
+    if (!GetIdArg(args, id))
+        return PushHandle(args.GetVM(), nullptr, ObjectTypeTextWidget);
+    auto* text = new (std::nothrow) nTextWidget(&ui, id);
     if (text)
         SetUpText(*text, args.GetString(4), args.GetString(5));
     return PushNewWidget<ObjectTypeTextWidget>(args.GetVM(), text);
@@ -279,7 +302,10 @@ SQInteger AddStaticTextWidget(const ScriptArgs& args, nScene2D& ui)
 
 SQInteger AddCheckWidget(const ScriptArgs& args, nScene2D& ui)
 {
-    auto* check = new (std::nothrow) nCheckWidget(&ui, args.GetInt(3));
+    int32_t id = 0;
+    if (!GetIdArg(args, id))
+        return PushHandle(args.GetVM(), nullptr, ObjectTypeCheckWidget);
+    auto* check = new (std::nothrow) nCheckWidget(&ui, id);
     if (check)
     {
         if (nTextWidget* label = check->GetLabel())
@@ -296,8 +322,8 @@ const nNativeEntry UINatives[] = {
     {"UIGetInternalResolution", Native<GetInternalResolution>, ".x"},
     {"UILoadBitmap", Native<LoadBitmap>, ".xs"},
     {"UIUnloadBitmap", Native<UnloadBitmap>, ".xs"},
-    {"UILoadFont", GuardedNative<LoadFont>, ".s"},
-    {"UIGetFont", GuardedNative<GetFont>, ".s"},
+    {"UILoadFont", LoadFont, ".s"},
+    {"UIGetFont", GetFont, ".s"},
     {"UISetSkin", NativeOrNull<SetSkin>, ".xssssssssnnnnns"},
     {"UISetCursor", NativeOrNull<SetStringOf<&nScene2D::SetCursor, nScene2D>>, ".xs"},
     {"UISetCursorAutoHideDelay", NativeOrNull<SetFloatOf<&nScene2D::SetCursorAutoHideDelay>>, ".xn"},

@@ -105,17 +105,12 @@ template <bool Value> SQInteger AnswerFixedBool(HSQUIRRELVM vm)
 
 // The native of a body whose first handle may hold nothing: a wrong type still raises the frame's
 // error, a handle on nothing gives OnNull's answer, and the body runs on anything else.
-template <auto Body, SQInteger (*OnNull)(HSQUIRRELVM) = AnswerNothing>
-SQInteger NativeOrNull(HSQUIRRELVM vm) noexcept
+template <auto Body, SQInteger (*OnNull)(HSQUIRRELVM) = AnswerNothing> SQInteger NativeOrNull(HSQUIRRELVM vm)
 {
     using Object = typename nNativeBodyTraits<decltype(Body)>::Object;
-    return GuardNative(vm,
-                       [vm]() -> SQInteger
-                       {
-                           void* handle = nullptr;
-                           if (!GetCObject(vm, 2, handle, nUIObject<Object>::Type))
-                               return SQ_ERROR;
-                           Object* object = handle ? nUIObject<Object>::From(handle) : nullptr;
-                           return object ? Body(ScriptArgs(vm), *object) : OnNull(vm);
-                       });
+    void* handle = nullptr;
+    if (!GetCObject(vm, 2, handle, nUIObject<Object>::Type))
+        return SQ_ERROR;
+    Object* object = handle ? nUIObject<Object>::From(handle) : nullptr;
+    return object ? Body(ScriptArgs(vm), *object) : OnNull(vm);
 }

@@ -2,6 +2,7 @@
 
 #include "core/base/nLog.h"
 #include "script/binding/ScriptArgs.h"
+#include "script/binding/nNumberArgs.h"
 #include "script/binding/nScriptRegistrar.h"
 #include "script/nObjectType.h"
 #include "script/nSquirrelObject.h"
@@ -54,7 +55,9 @@ nScriptObject* HoldValue(HSQUIRRELVM vm, SQInteger index)
 bool SetEventHandlerArgs(HSQUIRRELVM vm, nEventTable& table, SQInteger eventIndex, SQInteger contextIndex,
                          SQInteger closureIndex)
 {
-    const int32_t event = ScriptArgs(vm).GetInt(int32_t(eventIndex));
+    int32_t event = 0;
+    if (!GetIntegerArg(ScriptArgs(vm), int32_t(eventIndex), AnyInteger, event))
+        return false;
     std::unique_ptr<nScriptObject> handler(HoldValue(vm, closureIndex));
     if (!handler)
         return false;

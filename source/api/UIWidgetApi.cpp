@@ -131,20 +131,18 @@ SQInteger RaiseNullObject(HSQUIRRELVM vm)
 }
 
 // The natives that take a widget of any kind: "Object is not a widget", "Widget is null".
-template <SQInteger (*Body)(const ScriptArgs&, nWidget&)> SQInteger AnyWidgetNative(HSQUIRRELVM vm) noexcept
+template <SQInteger (*Body)(const ScriptArgs&, nWidget&)> SQInteger AnyWidgetNative(HSQUIRRELVM vm)
 {
-    return GuardNative(vm,
-                       [vm]() -> SQInteger
-                       {
-                           nWidget* widget = GetWidgetArg(vm, 2);
-                           return widget ? Body(ScriptArgs(vm), *widget) : SQ_ERROR;
-                       });
+    nWidget* widget = GetWidgetArg(vm, 2);
+    return widget ? Body(ScriptArgs(vm), *widget) : SQ_ERROR;
 }
 
 // Layout values that scripts give in pixels stay within this many pixels of the origin, so that
 // the layout's sums of cell origins, margins and sizes stay far from the integer range.
 constexpr int32_t MaxLayoutCoordinate = 1 << 20;
+constexpr nIntegerRule LayoutCoordinate{-MaxLayoutCoordinate, MaxLayoutCoordinate};
 
+// Values computed from arguments already read.
 bool AreLayoutCoordinates(HSQUIRRELVM vm, std::initializer_list<int64_t> values)
 {
     for (int64_t value : values)
@@ -230,10 +228,10 @@ SQInteger SetFormattingSize(const ScriptArgs& args, nWidget& widget)
 
 SQInteger SetBorderSize(const ScriptArgs& args, nSizerWidget& sizer)
 {
-    const int32_t left = args.GetInt(3), top = args.GetInt(4), right = args.GetInt(5),
-                  bottom = args.GetInt(6);
-    if (!AreLayoutCoordinates(args.GetVM(), {left, top, right, bottom}))
+    int32_t leftTopRightBottom[4];
+    if (!GetIntegerArgs(args, 3, 4, LayoutCoordinate, leftTopRightBottom))
         return 0;
+    const auto [left, top, right, bottom] = leftTopRightBottom;
     sizer.SetMargins(float(top), float(bottom), float(left), float(right));
     sizer.Invalidate();
     return 0;
@@ -270,12 +268,12 @@ SQInteger AddToContainer(HSQUIRRELVM vm)
     nWidget* widget = nullptr;
     if (!GetHolderAndWidget(vm, container, widget))
         return SQ_ERROR;
-    const ScriptArgs args(vm);
     const int32_t type = HandleTypeOf(*widget);
-    const int32_t x1 = args.GetInt(4), y1 = args.GetInt(5), x2 = args.GetInt(6), y2 = args.GetInt(7);
-    if (!container || !AreLayoutCoordinates(vm, {x1, y1, x2, y2}))
+    int32_t cell[4];
+    if (!container || !GetIntegerArgs(ScriptArgs(vm), 4, 4, LayoutCoordinate, cell))
         return PushHandle(vm, nullptr, type);
-    return PushHandle(vm, container->AddWidget(widget, x1, y1, x2, y2) ? widget : nullptr, type);
+    return PushHandle(vm, container->AddWidget(widget, cell[0], cell[1], cell[2], cell[3]) ? widget : nullptr,
+                      type);
 }
 
 SQInteger SetPositionInContainer(HSQUIRRELVM vm)
@@ -291,11 +289,12 @@ SQInteger SetPositionInContainer(HSQUIRRELVM vm)
     const nContainerCell* cell = container->FindCell(widget);
     if (!cell)
         return sq_throwerror(vm, "Widget not in container");
-    const ScriptArgs args(vm);
     // The cell keeps its size, so its far corner must stay in range as well.
-    const int32_t x = args.GetInt(4), y = args.GetInt(5);
-    if (AreLayoutCoordinates(vm, {x, y, int64_t(x) + cell->rect.Width(), int64_t(y) + cell->rect.Height()}))
-        container->SetWidgetPosition(widget, x, y);
+    int32_t place[2];
+    if (GetIntegerArgs(ScriptArgs(vm), 4, 2, LayoutCoordinate, place) &&
+        AreLayoutCoordinates(
+            vm, {int64_t(place[0]) + cell->rect.Width(), int64_t(place[1]) + cell->rect.Height()}))
+        container->SetWidgetPosition(widget, place[0], place[1]);
     return 0;
 }
 
@@ -311,11 +310,7 @@ SQInteger LockCanvas(const ScriptArgs& args, nCanvasWidget& canvas)
 // Text sizes are whole pixels; colour components 0 to 255.
 bool GetTextSizeArg(const ScriptArgs& args, int32_t& size)
 {
-    float pixels = 0.0f;
-    if (!GetFloatArg(args, 3, nFloatRule{0.0f, float(MaxLayoutCoordinate)}, pixels))
-        return false;
-    size = args.GetInt(3);
-    return true;
+    return GetIntegerArg(args, 3, nIntegerRule{0, MaxLayoutCoordinate}, size);
 }
 
 SQInteger SetSize(const ScriptArgs& args, nTextWidget& text)
@@ -328,10 +323,10 @@ SQInteger SetSize(const ScriptArgs& args, nTextWidget& text)
 
 SQInteger SetColor(const ScriptArgs& args, nTextWidget& text)
 {
-    float colour[4];
-    if (GetFloatArgs(args, 3, 4, AnyFinite, colour))
-        text.SetColor(float(args.GetInt(3)) / 255.0f, float(args.GetInt(4)) / 255.0f,
-                      float(args.GetInt(5)) / 255.0f, float(args.GetInt(6)) / 255.0f);
+    int32_t colour[4];
+    if (GetIntegerArgs(args, 3, 4, AnyInteger, colour))
+        text.SetColor(float(colour[0]) / 255.0f, float(colour[1]) / 255.0f, float(colour[2]) / 255.0f,
+                      float(colour[3]) / 255.0f);
     return 0;
 }
 
@@ -417,9 +412,9 @@ const nNativeEntry WidgetNatives[] = {
     {"WidgetSetFormattingSize", AnyWidgetNative<SetFormattingSize>, ".xnn"},
     {"SizerSetDrawDelimiter", NativeOrNull<Ignored<nSizerWidget>>, ".xb"},
     {"SizerSetBorderSize", NativeOrNull<SetBorderSize>, ".xnnnn"},
-    {"SizerAddWidget", GuardedNative<AddToSizer>, ".xx"},
-    {"ContainerAddWidget", GuardedNative<AddToContainer>, ".xxnnnn"},
-    {"ContainerWidgetSetPosition", GuardedNative<SetPositionInContainer>, ".xxnn"},
+    {"SizerAddWidget", AddToSizer, ".xx"},
+    {"ContainerAddWidget", AddToContainer, ".xxnnnn"},
+    {"ContainerWidgetSetPosition", SetPositionInContainer, ".xxnn"},
     {"BitmapSetPicture", NativeOrNull<SetStringOf<&nBitmapWidget::SetPicture, nBitmapWidget>>, ".xs"},
     {"CanvasWidgetLock", NativeOrNull<LockCanvas, AnswerNullHandle<ObjectTypePicture>>, ".x"},
     {"CanvasWidgetUnlock", NativeOrNull<CallOf<&nCanvasWidget::Unlock>>, ".x"},
@@ -432,7 +427,7 @@ const nNativeEntry WidgetNatives[] = {
     {"TextSetColor", NativeOrNull<SetColor>, ".xnnnn"},
     {"TextSetText", NativeOrNull<SetText, RaiseNullObject>, ".xs"},
     {"TextSetParameters", NativeOrNull<SetParameters>, ".xt"},
-    {"TextComputeRect", GuardedNative<ComputeRect>, ".xsst"},
+    {"TextComputeRect", ComputeRect, ".xsst"},
     {"CheckWidgetSetLabel", NativeOrNull<SetLabel>, ".xs"},
     {"CheckWidgetSetLabelFont", NativeOrNull<SetLabelFont>, ".xs"},
     {"CheckWidgetSetLabelSize", NativeOrNull<SetLabelSize>, ".xn"},

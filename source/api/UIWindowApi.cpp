@@ -112,9 +112,12 @@ SQInteger SetBaseWidget(const ScriptArgs& args, nSprite2D& item)
     return 0;
 }
 
+// An id that is no number finds nothing.
 SQInteger GetChild(const ScriptArgs& args, nWindow& window)
 {
-    return PushHandle(args.GetVM(), window.GetChild(args.GetInt(3)), ObjectTypeWidget);
+    int32_t id = 0;
+    return PushHandle(args.GetVM(), GetIntegerArg(args, 3, AnyInteger, id) ? window.GetChild(id) : nullptr,
+                      ObjectTypeWidget);
 }
 
 SQInteger GetParent(const ScriptArgs& args, nSprite2D& item)
@@ -146,7 +149,9 @@ SQInteger GetStyle(const ScriptArgs& args, nSprite2D& item)
 
 template <void (nSprite2D::*Set)(uint32_t)> SQInteger SetStyleBits(const ScriptArgs& args, nSprite2D& item)
 {
-    (item.*Set)(uint32_t(args.GetInt(3)));
+    int32_t bits = 0;
+    if (GetIntegerArg(args, 3, AnyInteger, bits))
+        (item.*Set)(uint32_t(bits));
     return 0;
 }
 
@@ -165,7 +170,10 @@ SQInteger GetBackgroundPicture(const ScriptArgs& args, nWindow& window)
 // Red in the low byte, alpha in the high one.
 SQInteger SetBackgroundColor(const ScriptArgs& args, nWindow& window)
 {
-    const uint32_t colour = uint32_t(args.GetInt(3));
+    int32_t word = 0;
+    if (!GetIntegerArg(args, 3, AnyInteger, word))
+        return 0;
+    const uint32_t colour = uint32_t(word);
     const auto channel = [colour](int shift) { return float((colour >> shift) & 0xFFu) / 255.0f; };
     window.SetBackgroundColor(channel(0), channel(8), channel(16), channel(24));
     return 0;
@@ -246,7 +254,7 @@ const nNativeEntry UIWindowNatives[] = {
     {"WindowSetZOrder", Native<SetFloatOf<&nItem2D::SetZOrder, nSprite2D>>, ".xn"},
     {"WindowGetRect", Native<GetRect>, ".x"},
     {"WindowGetScreenRect", Native<GetScreenRect>, ".x"},
-    {"WindowCompare", GuardedNative<Compare>, ".xx"},
+    {"WindowCompare", Compare, ".xx"},
     {"WindowSetCommandList", NativeOrNull<SetStringOf<&nSprite2D::SetCommandList, nSprite2D>>, ".xs"},
     {"WindowResetCommandList", NativeOrNull<CallOf<&nACEUnit::ResetCommandList, nSprite2D>>, ".x"},
     {"WindowIsCommandListDone",

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <utility>
 
 namespace
 {
@@ -213,7 +214,8 @@ bool nGeometryTemplate::PushUV(int32_t set, const nUV& uv)
         return false;
     if (set < 0 || set >= int32_t(nUVMapCount))
     {
-        Log() << nString::Format("[!] UV set %d is out of range.\n", set).GetText();
+        if (!std::exchange(m_uvSetReported, true))
+            Log() << nString::Format("[!] UV set %d is out of range.\n", set).GetText();
         return false;
     }
     polygon->uvSets[set].push_back(uv);

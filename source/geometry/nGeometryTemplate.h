@@ -37,7 +37,8 @@ public:
     // An unfinished current polygon is dropped.
     void BeginPolygon();
     // Each fails after an error line when no polygon is begun; a polygon holds at most
-    // nGeometry::MaxPolygonBindings vertices, and UV sets are 0 to 2.
+    // nGeometry::MaxPolygonBindings vertices, and UV sets are 0 to 2 (a push into another set fails,
+    // with a line the first time).
     bool PushVertex(const nVector& position);
     bool PushNormal(const nVector& normal);
     bool PushColor(const nColor& color);
@@ -68,6 +69,7 @@ private:
     Polygon* CurrentForPush();
 
     float m_mergeThreshold = DefaultVertexMergeThreshold;
+    bool m_uvSetReported = false; // once per template: scripts push UVs corner by corner
     std::unique_ptr<Polygon> m_current;
     std::vector<std::unique_ptr<Polygon>> m_polygons;
     std::vector<nSharedPtr<nMaterial>> m_materials;

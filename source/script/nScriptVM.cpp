@@ -13,6 +13,11 @@ void nScriptVM::SetListener(nScriptVMListener* listener, bool)
     m_listener = listener;
 }
 
+bool nScriptVM::EndCallTo(nScriptValue* out, const nScriptCallee&)
+{
+    return EndCall(out);
+}
+
 void nScriptVM::ClearDeadNativeGlobal(const char*, nScriptObject*) {}
 
 int32_t nScriptVM::GetNativeGlobal(const char*, const void*& object)

@@ -17,6 +17,15 @@ enum nScriptVMState : int32_t
     ScriptVMHostError = 2,
 };
 
+// The script function a call from the host is meant for, as a runtime error names it: the event,
+// the class that defines it and the file of that class.
+struct nScriptCallee
+{
+    const char* function;
+    const char* className;
+    const char* script;
+};
+
 struct nScriptCallStackRecord
 {
     nString source;
@@ -54,6 +63,11 @@ public:
     virtual bool BeginCall(const char* name, nScriptObject* function, nScriptObject* self) = 0;
     virtual bool PushArgument(const nScriptValue& value) = 0;
     virtual bool EndCall(nScriptValue* out) = 0;
+    // EndCall of a call to a function a script defines for the host (the event of a script unit):
+    // a function that cannot take the counted arguments is not called, and the runtime error names
+    // the callee ("wrong number of parameters in 'OnSetup' of class 'Menu' (menu.nut)"). A machine
+    // that cannot tell makes the call as EndCall does.
+    virtual bool EndCallTo(nScriptValue* out, const nScriptCallee& callee);
     virtual uint32_t InvalidateNativeObject(const void* object) = 0;
     // A root-table global whose engine object was invalidated gets the replacement back (a value
     // read earlier with GetObject), or null when there is none or it is dead as well, so scripts

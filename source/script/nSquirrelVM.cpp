@@ -217,23 +217,26 @@ SQInteger nSquirrelVM::RuntimeErrorHook(HSQUIRRELVM vm)
     const SQChar* text = "Unspecified runtime error";
     if (sq_gettop(vm) >= 2 && sq_gettype(vm, 2) == OT_STRING)
         sq_getstring(vm, 2, &text);
-    nSquirrelVM* machine = FromHandle(vm);
-    if (machine && machine->GetState() == ScriptVMRunning)
-    {
-        machine->SetState(ScriptVMRuntimeError);
-        sq_halt(vm);
-        if (machine->GetListener())
-        {
-            machine->GetListener()->OnRuntimeError(text);
-            // A message may end with its own newline ("Failed to include script"): the header
-            // stays one line.
-            std::string reason = std::string("Runtime error: ") + text;
-            while (!reason.empty() && reason.back() == '\n')
-                reason.pop_back();
-            PrintCallStack(vm, reason.c_str(), nullptr);
-        }
-    }
+    if (nSquirrelVM* machine = FromHandle(vm))
+        machine->ReportRuntimeError(vm, text, 1); // level 0 is the hook
     return sq_suspendvm(vm);
+}
+
+void nSquirrelVM::ReportRuntimeError(HSQUIRRELVM vm, const char* text, SQInteger firstLevel)
+{
+    if (GetState() != ScriptVMRunning)
+        return;
+    SetState(ScriptVMRuntimeError);
+    sq_halt(vm);
+    if (!GetListener())
+        return;
+    GetListener()->OnRuntimeError(text);
+    // A message may end with its own newline ("Failed to include script"): the header stays one
+    // line.
+    std::string reason = std::string("Runtime error: ") + text;
+    while (!reason.empty() && reason.back() == '\n')
+        reason.pop_back();
+    PrintCallStack(vm, reason.c_str(), nullptr, firstLevel);
 }
 
 int32_t nSquirrelVM::GetCallStack(nList<nScriptCallStackRecord>& records)
@@ -255,7 +258,7 @@ int32_t nSquirrelVM::GetCallStack(nList<nScriptCallStackRecord>& records)
     }
 }
 
-void nSquirrelVM::PrintCallStack(HSQUIRRELVM vm, const char* reason, nString* out)
+void nSquirrelVM::PrintCallStack(HSQUIRRELVM vm, const char* reason, nString* out, SQInteger firstLevel)
 {
     nLog& log = nLogHolder::Get();
     log << "[|] "
@@ -263,10 +266,10 @@ void nSquirrelVM::PrintCallStack(HSQUIRRELVM vm, const char* reason, nString* ou
     nString header = nString::Format("Call stack (%s):\n", reason ? reason : "Requested");
     log << "[|] " << header.GetText();
     SQStackInfos info{};
-    for (SQInteger level = 1; SQ_SUCCEEDED(sq_stackinfos(vm, level, &info)); ++level)
+    for (SQInteger level = firstLevel; SQ_SUCCEEDED(sq_stackinfos(vm, level, &info)); ++level)
     {
         // A runaway recursion has thousands of frames: the innermost tell where it went wrong.
-        if (level > MaxDumpedFrames)
+        if (level >= firstLevel + MaxDumpedFrames)
         {
             SQInteger rest = 1;
             while (SQ_SUCCEEDED(sq_stackinfos(vm, level + rest, &info)))

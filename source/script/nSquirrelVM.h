@@ -34,6 +34,7 @@ public:
     bool BeginCall(const char* name, nScriptObject* function, nScriptObject* self) override;
     bool PushArgument(const nScriptValue& value) override;
     bool EndCall(nScriptValue* out) override;
+    bool EndCallTo(nScriptValue* out, const nScriptCallee& callee) override;
     uint32_t InvalidateNativeObject(const void* object) override;
     void ClearDeadNativeGlobal(const char* name, nScriptObject* replacement = nullptr) override;
     int32_t GetNativeGlobal(const char* name, const void*& object) override;
@@ -48,11 +49,11 @@ public:
     static constexpr int32_t MaxFileNesting = 32;
     int32_t GetFileNesting() const { return m_fileNesting; }
 
-    // Logs the active frames of vm as "[|] " lines, skipping level 0 (the native that asks), at
-    // most MaxDumpedFrames of them and then a count of the rest; out, when given, receives the
-    // header with the frame lines appended.
+    // Logs the active frames of vm as "[|] " lines from firstLevel on (1 skips level 0, the native
+    // that asks), at most MaxDumpedFrames of them and then a count of the rest; out, when given,
+    // receives the header with the frame lines appended.
     static constexpr SQInteger MaxDumpedFrames = 40;
-    static void PrintCallStack(HSQUIRRELVM vm, const char* reason, nString* out);
+    static void PrintCallStack(HSQUIRRELVM vm, const char* reason, nString* out, SQInteger firstLevel = 1);
 
 private:
     friend class nSquirrelObject;
@@ -64,6 +65,9 @@ private:
     static void DebugHook(HSQUIRRELVM vm, SQInteger type, const SQChar* source, SQInteger line,
                           const SQChar* function);
     static SQInteger RuntimeErrorHook(HSQUIRRELVM vm);
+    // The first runtime error stops the machine and reaches the listener, followed by the call
+    // stack of vm (the machine's or one of its threads') from firstLevel on.
+    void ReportRuntimeError(HSQUIRRELVM vm, const char* text, SQInteger firstLevel);
 
     void Print(const char* format, va_list args);
     void ApplyDebugInfo();
@@ -74,6 +78,7 @@ private:
     void ReadValue(SQInteger index, nScriptValue& out);
     nScriptObject* WrapTop();
     void AbandonCall();
+    bool PendingFunctionTakesItsArguments();
     void DestroyReleasedObjectsAtOutermostEnd();
 
     // Marks the host's entries into the runtime that may run script code. A Close asked for

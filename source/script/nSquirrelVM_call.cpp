@@ -2,6 +2,7 @@
 
 #include "core/base/nLog.h"
 #include "platform/nPlatform.h"
+#include "script/SquirrelObject.h"
 #include "script/nCObject.h"
 #include "script/nObjectType.h"
 #include "script/nScriptValue.h"
@@ -402,6 +403,57 @@ bool nSquirrelVM::EndCall(nScriptValue* out)
     }
     DestroyReleasedObjectsAtOutermostEnd();
     return called;
+}
+
+// The check the runtime would make on entering the function, made before the call so that the error
+// can name what was called: the runtime's own error knows neither the function nor its class, and
+// its call stack holds no frame of the script that is wrong (only the code that sent the event).
+bool nSquirrelVM::EndCallTo(nScriptValue* out, const nScriptCallee& callee)
+{
+    if (!m_callPending || !IsOpen() || GetState() != ScriptVMRunning || PendingFunctionTakesItsArguments())
+        return EndCall(out);
+    AbandonCall();
+    ReportRuntimeError(m_vm,
+                       nString::Format("wrong number of parameters in '%s' of class '%s' (%s)",
+                                       callee.function ? callee.function : "", callee.className,
+                                       callee.script)
+                           .GetText(),
+                       0);
+    return false;
+}
+
+// Whether the script function of the pending call takes its counted arguments ("this" included),
+// by the rule the runtime applies on entering it: defaults stand in for missing trailing
+// parameters, and "..." takes extra arguments. A native function checks its arguments itself.
+bool nSquirrelVM::PendingFunctionTakesItsArguments()
+{
+    const SQInteger function = m_callBase + 1;
+    SQInteger parameters = 0;
+    SQInteger freeVariables = 0;
+    if (sq_gettype(m_vm, function) != OT_CLOSURE ||
+        SQ_FAILED(sq_getclosureinfo(m_vm, function, &parameters, &freeVariables)) ||
+        parameters == m_argumentCount)
+        return true;
+    // Only a function whose parameter count differs reads its defaults and "..." from the
+    // description the runtime gives scripts.
+    const SQInteger top = sq_gettop(m_vm);
+    bool takes = true;
+    sq_push(m_vm, function);
+    sq_pushstring(m_vm, "getinfos", -1);
+    if (SQ_SUCCEEDED(sq_get(m_vm, -2)))
+    {
+        sq_push(m_vm, function);
+        if (SQ_SUCCEEDED(sq_call(m_vm, 1, SQTrue, SQFalse)))
+        {
+            SquirrelObject infos(m_vm);
+            infos.AttachToStackObject(-1);
+            const SQInteger defaults = infos.GetValue("defparams").Len();
+            const bool variable = infos.GetInt("varargs") != 0;
+            takes = m_argumentCount >= parameters - defaults && (m_argumentCount <= parameters || variable);
+        }
+    }
+    sq_settop(m_vm, top);
+    return takes;
 }
 
 // A nested call (an event sent from a native) ends inside the outer call's native, which may still

@@ -237,8 +237,11 @@ TEST_F(EngineNativesTest, BadValuesIndicesAndHandlesChangeNothing)
                        "print(\" \" + ObjectSkinGetItemCount(ItemCastToObject(W)) +\n"
                        "      ObjectIsValid(ObjectSkinGetItem(ItemCastToObject(W), 0)));"),
               "Invalid instance type (1,2,3,1)(1,1,1,1) true truetrue3 0false");
-    EXPECT_TRUE(Logged("[!] Item 'Walker': a position that is not finite is refused.\n"));
-    EXPECT_TRUE(Logged("[!] Item 'Walker': a scale that is not finite is refused.\n"));
+    EXPECT_TRUE(
+        Logged("[*] ItemSetPosition: the value (nan, 0, 0, 1) is refused; it must be a vector of finite "
+               "numbers.\n"));
+    EXPECT_TRUE(Logged("[*] ItemSetScale: the value (1, inf, 1, 1) is refused; it must be a vector of finite "
+                       "numbers.\n"));
 
     // Another scene's items can be neither a group's root nor the current camera.
     EXPECT_EQ(Evaluate("GroupSetRootItem(Runners, Stranger);\n"

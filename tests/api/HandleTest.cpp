@@ -136,14 +136,15 @@ TEST_F(HandleTest, NativeArgumentChecksRaiseOneErrorEachAndChangeNothing)
         {"MoveItem(NullItem, Matrix4())", "error: CObject is null"},
         {"MoveItem(item, Matrix3())", "error: Invalid instance type"},
         {"MoveItem(Vector(), Matrix4())", "error: invalid type tag"},
-        {"MoveItem(item)", "error: wrong number of parameters"},
+        {"MoveItem(item)", "error: MoveItem: expected 2 parameters, got 1"},
     };
     int item = 1, scene = 0;
     for (const Case& c : cases)
     {
         item = 1;
         Reopen();
-        RegisterNative(machine.GetHandle(), MoveItem, "MoveItem", ".xx");
+        static const nNativeEntry native{"MoveItem", MoveItem, ".xx"};
+        RegisterNative(machine.GetHandle(), native);
         RegisterNullHandleConstant(machine.GetHandle(), "NullItem", ObjectTypeItem);
         SetHandle("item", &item, ObjectTypeItem);
         SetHandle("scene", &scene, ObjectTypeScene);

@@ -19,7 +19,8 @@
 
 // Each registration slot of the script API, registered alone into a fresh machine, adds exactly
 // the root slots its golden files list (tests/api/golden, written by tools/make-native-golden.py):
-// every native with its type mask in exact-count mode, every constant with its kind and value.
+// every native with its type mask (it takes exactly as many values as the mask has letters), every
+// constant with its kind and value.
 namespace
 {
 
@@ -142,9 +143,14 @@ GoldenSlot ReadRootSlot(HSQUIRRELVM vm, const std::string& name)
     {
     case OT_NATIVECLOSURE:
     {
+        // The binding keeps the count check with the native (its one free value) and leaves the
+        // runtime the types.
         const SQNativeClosure* closure = _nativeclosure(object);
         slot.kind = "native";
-        slot.value = std::to_string(closure->_nparamscheck);
+        const auto* binding = closure->_outers.size() == 1
+                                  ? static_cast<const nNativeBinding*>(_userpointer(closure->_outers[0]))
+                                  : nullptr;
+        slot.value = binding ? std::to_string(binding->parameterCheck) : "unbound";
         for (SQInteger mask : closure->_typecheck)
             slot.value += " " + std::to_string(mask);
         sq_getclosurename(vm, -1);

@@ -188,7 +188,7 @@ TEST_F(UIWidgetApi, WidgetArgumentsAreCheckedBeforeAnythingChanges)
         {"ContainerWidgetSetPosition(container, text, 1, 2)", "error: Widget not in container"},
         {"ContainerWidgetSetPosition(noContainer, text, 1, 2)", "error: CObject is null"},
         {"ContainerWidgetSetPosition(container, noText, 1, 2)", "error: Widget is null"},
-        {"TextSetSize(text)", "error: wrong number of parameters"},
+        {"TextSetSize(text)", "error: TextSetSize: expected 2 parameters, got 1"},
         // Natives typed for one kind do nothing for a handle on nothing.
         {"TextSetSize(noText, 40); CheckWidgetSetState(noCheck, true); CanvasWidgetUnlock(noCanvas);"
          "print(CheckWidgetGetState(noCheck) + \" \" + ObjectIsValid(CanvasWidgetLock(noCanvas)) + \" \" +"

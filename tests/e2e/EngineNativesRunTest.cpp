@@ -159,7 +159,7 @@ struct BadArgumentCase
 
 // Each call stops the script in OnSetup, where A is an object's item and cam a camera's item.
 const BadArgumentCase BadArgumentCases[] = {
-    {"ItemGetPosition(A, 1)", "wrong number of parameters"},
+    {"ItemGetPosition(A, 1)", "ItemGetPosition: expected 1 parameter, got 2"},
     {"ItemGetPosition(\"A\")", "parameter 1 has an invalid type 'string' ; expected: 'instance'"},
     {"ItemGetPosition(s)", "Expected 'Item' got 'Scene'"},
     {"ItemGetPosition(NullItem)", "CObject is null"},

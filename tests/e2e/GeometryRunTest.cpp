@@ -88,6 +88,30 @@ TEST(GeometryRun, ATemplateTakesLoadedMaterials)
         EXPECT_TRUE(HasLine(run.output, line)) << line << "\n" << run.output;
 }
 
+// A script that pushes its UVs into a set the template does not have hears it once per template, not
+// once per corner: each of the two templates below gets 10,000 of them.
+TEST(GeometryRun, AUVSetOutOfRangeIsToldOncePerTemplate)
+{
+    const KestrunRun run =
+        RunScene("class Blob {}\n"
+                 "class S {\n"
+                 "  function OnSetup(s) {\n"
+                 "    foreach (set in [3, -1]) {\n"
+                 "      local t = GeometryTemplate();\n"
+                 "      t.beginPolygon();\n"
+                 "      for (local corner = 0; corner < 10000; ++corner) t.pushUV(set, UV(0, 0));\n"
+                 "      t.pushUV(0, UV(1, 1));\n"
+                 "    }\n"
+                 "    print(\"pushed\");\n"
+                 "  }\n"
+                 "  function OnUpdate(s) { SceneEnd(s); }\n"
+                 "}\n");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(HasLine(run.output, "[S] pushed")) << run.output;
+    EXPECT_EQ(CountOccurrences(run.output, "[!] UV set 3 is out of range.\n"), 1u);
+    EXPECT_EQ(CountOccurrences(run.output, "[!] UV set -1 is out of range.\n"), 1u);
+}
+
 TEST(GeometryRun, ScriptsMergeTwoObjectsIntoANewOne)
 {
     TemporaryDirectory directory;

@@ -15,22 +15,27 @@ const char* const SceneFile =
     "<NML=1.0>\n<Scene=<ScriptUnit=<Script=\"s.nut\"><Class=\"Main\">><Items=<MEmitter=<MItem=<Id=\"Sparks\">"
     "<UId=3><Active>><Emitter=<Item=<Position=<X=0.0><Y=0.0><Z=5.0>>><BirthRate=10.0><PoolSize=8>>>>>";
 
-// What the checks work on, made in OnSetup: a camera, a light, an object's item with a collision
-// shape, the file's emitter, the scene's 2D layer with a window and widgets, the mixer, a raytracer,
-// a picture, the animation sources of a motion the scene lacks, and numbers that are not numbers.
+// What the checks work on, made in OnSetup: a camera, a light, two objects' items with collision
+// shapes and a joint between them, the file's emitter, the scene's 2D layer with a window and
+// widgets, the mixer, a raytracer, a picture of 8 x 8 pixels, a material, the animation sources of
+// a motion the scene lacks, and numbers that are not numbers.
 const char* const Fixture = R"(
 local nan = 0.0 / 0.0, inf = 1.0 / 0.0;
 local cam = SceneAddCamera(s, "Cam"), light = SceneAddLight(s, "Lamp"), object = SceneAddObject(s, "A");
-local A = ObjectGetItem(object);
+local A = ObjectGetItem(object), B = ObjectGetItem(SceneAddObject(s, "B"));
 local shape = ItemAddCollisionShape(A);
 ShapeSetMass(shape, 2);
+ItemAddCollisionShape(B);
 ItemSetPhysicMode(A, PhysicModeDynamic);
+local joint = SceneAddPointConstraint(s, "J", A, B, Vector(0, 0, 0), Vector(0, 0, 0));
 local emitter = ItemCastToEmitter(SceneFindItem(s, "Sparks"));
 local ui = SceneGetUI(s), window = UIAddWindow(ui, 1, 0, 0, 32, 32);
 local sizer = UIAddHorizontalSizerWidget(ui, 2), spacer = UIAddSpacerWidget(ui, 3);
 local text = UIAddStaticTextWidget(ui, 4, "text", ""), check = UIAddCheckWidget(ui, 5, "check", "", false);
 local mixer = EngineGetMixer(g_engine), raytracer = EngineNewRaytracer(g_engine);
 local picture = PictureNew();
+PictureAlloc(picture, 8, 8);
+local material = EngineNewMaterial(g_engine);
 local sources = SceneSetMotion(s, "none", 0);
 )";
 
@@ -64,7 +69,8 @@ const RefusalCase RefusalCases[] = {
     {"EngineSetClockScale(g_engine, 1e7)",
      "[*] EngineSetClockScale: the value 1e+07 is refused; it must be from -2.14748e+06 to 2.14748e+06.",
      "EngineGetClockScale(g_engine)", "1"},
-    {"print(SystemRand(inf))", "[*] SystemRand: the value inf is refused; it must be a finite number.", "0",
+    {"print(SystemRand(inf))",
+     "[*] SystemRand: the value inf is refused; it must be a number from -2147483648 to 2147483647.", "0",
      "0"},
     {"CameraSetFov(cam, nan)", "[*] CameraSetFov: the value nan is refused; it must be a finite number.",
      "CameraGetFov(cam) > 0", "true"},
@@ -117,6 +123,29 @@ const RefusalCase RefusalCases[] = {
      "LightGetDiffuseColor(light).x", "1"},
     {"print(ObjectIsValid(UIAddWindow(ui, 2, nan, 0, 8, 8)))",
      "[*] UIAddWindow: the value nan is refused; it must be a finite number.", "0", "0"},
+    {"::made <- SceneAddPointConstraint(s, \"K\", A, B, Vector(nan, 0, 0), Vector(0, 0, 0))",
+     "[*] SceneAddPointConstraint: the value (nan, 0, 0, 1) is refused; it must be a vector of finite "
+     "numbers.",
+     "ObjectIsValid(made)", "false"},
+    {"ItemSetLinearVelocity(A, Vector(inf, 0, 0))",
+     "[*] ItemSetLinearVelocity: the value (inf, 0, 0, 1) is refused; it must be a vector of finite numbers.",
+     "ItemGetLinearVelocity(A).x", "0"},
+    {"A.setAngularVelocity(Vector(0, nan, 0))",
+     "[*] setAngularVelocity: the value (0, nan, 0, 1) is refused; it must be a vector of finite numbers.",
+     "A.angularVelocity().y", "0"},
+    {"MaterialStageSetChannel(material, 0, 999)",
+     "[*] MaterialStageSetChannel: the value 999 is refused; it must be one of the codes 0 to 10.",
+     "MaterialStageGetChannel(material, 0) == MaterialStageGetChannel(EngineNewMaterial(g_engine), 0)",
+     "true"},
+    {"WindowSetStyle(window, nan)",
+     "[*] WindowSetStyle: the value nan is refused; it must be a number from -2147483648 to 2147483647.",
+     "WindowGetStyle(window) == WindowGetStyle(UIAddWindow(ui, 3, 0, 0, 8, 8))", "true"},
+    {"SizerSetBorderSize(sizer, 0, 0, 0, -inf)",
+     "[*] SizerSetBorderSize: the value -inf is refused; it must be a number from -1048576 to 1048576.", "0",
+     "0"},
+    {"PictureSetPixel(picture, nan, 0, Vector(1, 1, 1, 1))",
+     "[*] PictureSetPixel: the value nan is refused; it must be a finite number.",
+     "PictureGetPixel(picture, 0, 0).x", "0"},
 };
 
 // Each call is refused with its one line and the getter reads what was there before; the checks run
@@ -171,8 +200,8 @@ class Game {
         EXPECT_TRUE(HasLine(run.output, line)) << line << "\n" << run.output;
 }
 
-// Every native of the scene run that takes a number, and those that keep a colour, a place or a
-// size, with "v" where the number goes (one row per number); the others get values they accept.
+// Every native and method of the scene run that keeps a number, or a colour, a place or a size, with
+// "v" where the number goes (one row per number); the others get values they accept.
 const char* const NumberCalls[] = {
     "AnimationSourceSetLoop(sources, v, 1)",
     "AnimationSourceSetLoop(sources, 0, v)",
@@ -186,9 +215,6 @@ const char* const NumberCalls[] = {
     "CameraSetAspectRatio(cam, v)",
     "CameraSetClipping(cam, v, 100)",
     "CameraSetClipping(cam, 1, v)",
-    "CameraScreenToWorld(cam, v, v)",
-    "CameraScreenToWorldPlane(cam, 0, 0, v)",
-    "Pow(v, 2)",
     "EmitterSetBirthRateScale(emitter, v)",
     "EmitterSetBirthSizeScale(emitter, v)",
     "EmitterSetBirthSpeedScale(emitter, v)",
@@ -201,9 +227,6 @@ const char* const NumberCalls[] = {
     "ItemSetPriority(A, v)",
     "ItemSetOpacity(A, v)",
     "ItemSetAlpha(A, v)",
-    "ItemMotionSlotSetTime(A, 0, v)",
-    "ItemMotionSlotSetClockScale(A, 0, v)",
-    "ItemMotionSetClockScale(A, v)",
     "ItemSetScriptLogicFrequency(A, v)",
     "ItemSetLinearDamping(A, v)",
     "ItemSetAngularDamping(A, v)",
@@ -221,7 +244,6 @@ const char* const NumberCalls[] = {
     "MixerChannelSetGain(mixer, 0, v)",
     "MixerChannelSetPitch(mixer, 0, v)",
     "MixerChannelSetPanning(mixer, 0, v)",
-    "ObjectSetSkinMotionClockScale(object, v)",
     "PictureLine(picture, v, 0, 4, 4, Vector(1, 1, 1, 1))",
     "PictureSetPixel(picture, v, 0, Vector(1, 1, 1, 1))",
     "PictureGetPixel(picture, v, v)",
@@ -232,7 +254,6 @@ const char* const NumberCalls[] = {
     "RendererSetGlobalAspectRatio(g_render, v)",
     "RendererSetViewport(g_render, v, 0, 1, 1)",
     "RendererSetViewport(g_render, 0, 0, 1, v)",
-    "SceneSetItemDeletionDelay(s, v)",
     "SceneSetAmbientIntensity(s, v)",
     "SceneSetFog(s, true, Vector(1, 0, 0), v, 10)",
     "SceneSetFog(s, true, Vector(1, 0, 0), 1, v)",
@@ -240,8 +261,6 @@ const char* const NumberCalls[] = {
     "SceneSetMotionAdd(s, \"none\", v)",
     "SceneSuspendScriptUpdate(s, v)",
     "SceneSetPhysicFrequency(s, v)",
-    "SceneCollisionRaytrace(s, Vector(0, 0, 0), Vector(0, 0, 1), 0, 0, v)",
-    "SceneRaytraceTriggerList(s, Vector(0, 0, 0), Vector(0, 0, 1), v)",
     "ShapeSetSphere(shape, v)",
     "ShapeSetCapsule(shape, v, 1)",
     "ShapeSetCapsule(shape, 1, v)",
@@ -311,6 +330,67 @@ const char* const NumberCalls[] = {
     "ItemSetPosition(A, Vector(v, 0, 0))",
     "ItemSetRotation(A, Vector(0, v, 0))",
     "ItemSetScale(A, Vector(v, 1, 1))",
+    "ItemSetGravity(A, Vector(v, 0, 0))",
+    "ItemPhysicSetLinearFactor(A, Vector(v, 1, 1))",
+    "ItemPhysicSetAngularFactor(A, Vector(1, v, 1))",
+    "ItemApplyLinearForce(A, Vector(v, 0, 0))",
+    "ItemApplyForce(A, Vector(v, 0, 0), Vector(1, 0, 0))",
+    "ItemApplyForce(A, Vector(0, 0, 0), Vector(v, 0, 0))",
+    "ItemApplyLinearImpulse(A, Vector(0, v, 0))",
+    "ItemApplyImpulse(A, Vector(0, 0, 0), Vector(0, v, 0))",
+    "ItemApplyTorque(A, Vector(0, 0, v))",
+    "ItemSetLinearVelocity(A, Vector(v, 0, 0))",
+    "ItemSetAngularVelocity(A, Vector(v, 0, 0))",
+    "ItemSetPhysicPosition(A, Vector(v, 0, 0))",
+    "ItemSetPhysicRotation(A, Vector(0, v, 0))",
+    "ItemPhysicResetTransformation(A, Vector(v, 0, 0), Vector(0, 0, 0))",
+    "ItemPhysicResetTransformation(A, Vector(0, 0, 0), Vector(0, v, 0))",
+    "SceneSetGravity(s, Vector(0, v, 0))",
+    "SceneAddPointConstraint(s, \"K\", A, B, Vector(v, 0, 0), Vector(0, 0, 0))",
+    "SceneAddPointConstraint(s, \"K\", A, B, Vector(0, 0, 0), Vector(0, 0, v))",
+    "ConstraintSetPivotA(joint, Vector(v, 0, 0))",
+    "ConstraintSetPivotB(joint, Vector(0, v, 0))",
+    "MaterialSetDiffuse(material, Vector(v, 0, 0, 1))",
+    "PictureFill(picture, Vector(v, 0, 0, 1))",
+    "A.setPosition(Vector(v, 0, 0))",
+    "A.setRotation(Vector(0, v, 0))",
+    "A.setLinearVelocity(Vector(v, 0, 0))",
+    "A.setAngularVelocity(Vector(0, 0, v))",
+    "A.applyLinearImpulse(Vector(v, 0, 0))",
+    "A.applyImpulse(Vector(v, 0, 0), Vector(0, 0, 0))",
+    "A.applyImpulse(Vector(0, 0, 0), Vector(v, 0, 0))",
+    "A.applyLinearForce(Vector(v, 0, 0))",
+    "A.applyForce(Vector(0, 0, 0), Vector(v, 0, 0))",
+    "A.setLinearFactor(Vector(v, 1, 1))",
+    "A.setAngularFactor(Vector(1, 1, v))",
+    "s.setPhysicsFrequency(v)",
+    "shape.setMass(v)",
+    "shape.setStaticFriction(v)",
+    "shape.setDynamicFriction(v)",
+    "shape.setRestitution(v)",
+    "shape.setPosition(Vector(v, 0, 0))",
+    "shape.setBox(Vector(v, 1, 1))",
+    "shape.setSphere(v)",
+    "shape.setCapsule(v, 1)",
+    "shape.setCylinder(1, v)",
+    "GeometryTemplate().pushVertex(Vector(v, 0, 0))",
+    "GeometryTemplate().setVertexMergeThreshold(v)",
+};
+
+// Natives whose number only shapes an answer (a ray's length not above 0 stands for its default), or
+// that have nothing to keep it in here (the item plays no motion, the joint has no strength).
+const char* const NumberUses[] = {
+    "CameraScreenToWorld(cam, v, v)",
+    "CameraScreenToWorldPlane(cam, 0, 0, v)",
+    "Pow(v, 2.0)",
+    "ItemMotionSlotSetTime(A, 0, v)",
+    "ItemMotionSlotSetClockScale(A, 0, v)",
+    "ItemMotionSetClockScale(A, v)",
+    "ObjectSetSkinMotionClockScale(object, v)",
+    "SceneSetItemDeletionDelay(s, v)",
+    "SceneCollisionRaytrace(s, Vector(0, 0, 0), Vector(0, 0, 1), 0, 0, v)",
+    "SceneRaytraceTriggerList(s, Vector(0, 0, 0), Vector(0, 0, 1), v)",
+    "ConstraintSetStrength(joint, v)",
 };
 
 // What the groups of those natives read back as numbers or vectors.
@@ -355,31 +435,64 @@ const char* const NumberGetters[] = {
     "SceneGetFogColor(s)",
     "ItemGetRotation(A)",
     "ItemGetScale(A)",
+    "ItemGetAngularVelocity(A)",
+    "ItemGetPhysicPosition(A)",
+    "ItemGetPhysicRotation(A)",
+    "A.linearVelocity()",
+    "A.angularVelocity()",
+    "shape.mass()",
+    "shape.restitution()",
+    "ConstraintGetPivotA(joint)",
+    "ConstraintGetPivotB(joint)",
+    "MaterialGetDiffuse(material)",
+    "PictureGetPixel(picture, 0, 0)",
 };
 
-// Every number-taking native gets not a number and both infinities; a call the script machine or the
-// native stops with an error is caught, the scene runs its frames, the run ends by itself (the
-// sanitizers watch it) and no getter reads back a number that is not finite.
+// The call of a row with each value that is no number: "v" where it stands alone.
+std::string WithValue(const char* call, const std::string& bad)
+{
+    std::string text = call;
+    for (size_t at = text.find('v'); at != std::string::npos; at = text.find('v', at + 1))
+    {
+        const bool standsAlone =
+            (at == 0 || !isalnum(static_cast<unsigned char>(text[at - 1]))) &&
+            (at + 1 == text.size() || !isalnum(static_cast<unsigned char>(text[at + 1])));
+        if (standsAlone)
+        {
+            text.replace(at, 1, bad);
+            at += bad.size() - 1;
+        }
+    }
+    return text;
+}
+
+// The "[*]" lines of the log between the script line "[S] <marker>" and the next script line.
+size_t WarningsAfter(const std::string& output, const std::string& marker)
+{
+    const size_t start = output.find("[S] " + marker + "\n");
+    if (start == std::string::npos)
+        return 0;
+    const size_t end = output.find("[S] ", start + 1);
+    return CountOccurrences(output.substr(start, end == std::string::npos ? end : end - start), "\n[*] ");
+}
+
+// Every native that keeps a number gets not a number and both infinities, and refuses each with
+// exactly one line; those whose number only shapes an answer get them too. The scene runs its
+// frames, the run ends by itself (the sanitizers watch it) and no getter reads back a number that
+// is not finite.
 TEST(NumberArgsRun, NoNumberNativeKeepsANumberThatIsNotFinite)
 {
+    const std::string bads[] = {"nan", "inf", "-inf"};
     std::string checks;
-    for (const char* bad : {"nan", "inf", "-inf"})
-        for (const char* call : NumberCalls)
-        {
-            std::string text = call;
-            for (size_t at = text.find('v'); at != std::string::npos; at = text.find('v', at + 1))
-            {
-                const bool standsAlone =
-                    (at == 0 || !isalnum(static_cast<unsigned char>(text[at - 1]))) &&
-                    (at + 1 == text.size() || !isalnum(static_cast<unsigned char>(text[at + 1])));
-                if (standsAlone)
-                {
-                    text.replace(at, 1, bad);
-                    at += std::string(bad).size() - 1;
-                }
-            }
-            checks += "try { " + text + "; } catch (error) {}\n";
-        }
+    for (const std::string& bad : bads)
+    {
+        for (size_t row = 0; row < std::size(NumberCalls); ++row)
+            checks += "print(\"row " + bad + " " + std::to_string(row) + "\");\ntry { " +
+                      WithValue(NumberCalls[row], bad) + "; } catch (error) { print(\"error \" + error); }\n";
+        for (const char* call : NumberUses)
+            checks += "print(\"use\");\ntry { " + WithValue(call, bad) +
+                      "; } catch (error) { print(\"error \" + error); }\n";
+    }
     for (const char* getter : NumberGetters)
         checks += std::string("try { if (!Finite(") + getter + ")) print(\"not finite: " + getter +
                   "\"); } catch (error) { print(\"no answer: " + getter + " \" + error); }\n";
@@ -392,6 +505,11 @@ function Finite(value) {
 }
 )");
     EXPECT_TRUE(HasLine(output, "[S] swept")) << output;
+    for (const std::string& bad : bads)
+        for (size_t row = 0; row < std::size(NumberCalls); ++row)
+            EXPECT_EQ(WarningsAfter(output, "row " + bad + " " + std::to_string(row)), 1u)
+                << WithValue(NumberCalls[row], bad);
+    EXPECT_EQ(output.find("[S] error"), std::string::npos) << output;
     EXPECT_EQ(output.find("[S] not finite"), std::string::npos) << output;
     EXPECT_EQ(output.find("[S] no answer"), std::string::npos) << output;
 }

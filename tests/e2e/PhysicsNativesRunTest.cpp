@@ -130,7 +130,7 @@ TEST(PhysicsNativesRun, BadArgumentsStopTheScriptWithTheirError)
         const char* error;
     };
     const Case cases[] = {
-        {"ItemApplyForce(box, Vector(0, 0, 0))", "wrong number of parameters"},
+        {"ItemApplyForce(box, Vector(0, 0, 0))", "ItemApplyForce: expected 3 parameters, got 2"},
         {"ItemGetMass(s)", "Expected 'Item' got 'Scene'"},
         {"ItemSetGravity(box, UV(0, 0))", "Invalid instance type"},
         {"ItemGetGeometry(LightGetItem(SceneAddLight(s, \"Lamp\")))",

@@ -184,7 +184,7 @@ TEST(ResourceNativesRun, BadArgumentsStopTheScriptWithTheirError)
         {"RendererSetViewItemAndApplyView(g_render, SceneFindItem(s, \"Lamp\"))", "Item is not a camera"},
         {"PictureFill(p, UV(0, 0))", "Invalid instance type"},
         {"TextureGetWidth(p)", "Expected 'Texture' got 'Picture'"},
-        {"PictureAlloc(p, 4)", "wrong number of parameters"},
+        {"PictureAlloc(p, 4)", "PictureAlloc: expected 3 parameters, got 2"},
     };
     for (const Case& c : cases)
     {

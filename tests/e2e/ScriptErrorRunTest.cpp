@@ -103,3 +103,82 @@ TEST(ScriptErrorRun, AFileThatIncludesItselfWithoutEndStopsWithOneLineNamingItAn
     EXPECT_EQ(CountOccurrences(run.output, "[|]   "), 41u) << run.output;
     EXPECT_TRUE(HasLine(run.output, "[|]   ... 25 more")) << run.output;
 }
+
+// An event whose script function takes other parameters than the engine passes stops the machine
+// with a line that names the event, the class and the file: a project's setup without its project,
+// a 2D scene's setup without its scene, an item's update with one too many.
+TEST(ScriptErrorRun, AnEventTheFunctionCannotTakeNamesTheEventTheClassAndTheFile)
+{
+    const std::vector<std::string> projectRun = {"game.ngp", "-P",   "-r",  "none",
+                                                 "-m",       "none", "-CC", KESTRUN_DATA_DIR "/core"};
+    const std::string project =
+        "<NML=1.0>\n<Environment=<Name=\"Game\"><ScriptUnit=<Script=\"main.nut\"><Class=\"Main\">>>";
+    const std::string menu = "<NML=1.0>\n<Scene2d=<ScriptUnit=<Script=\"menu.nut\"><Class=\"Menu\">>>";
+    const std::string withMenu = "class Main {\n"
+                                 "  function OnSetup(p) {\n"
+                                 "    ProjectAddLayer(p, ProjectInstantiateScene(p, \"menu.n2d\"), 1.0);\n"
+                                 "  }\n"
+                                 "  function OnUpdate(p) { print(\"update\"); ProjectEnd(p); }\n"
+                                 "}\n";
+    struct Row
+    {
+        KestrunFiles files;
+        std::vector<std::string> arguments;
+        const char* line;
+    };
+    const Row rows[] = {
+        {{{"game.ngp", project},
+          {"main.nut", "class Main {\n  function OnSetup() { print(\"setup\"); }\n}\n"}},
+         projectRun,
+         "[!] Script runtime error: wrong number of parameters in 'OnSetup' of class 'Main' (main.nut)"},
+        {{{"game.ngp", project},
+          {"main.nut", withMenu},
+          {"menu.n2d", menu},
+          {"menu.nut", "class Menu {\n  function OnSetup() { print(\"setup\"); }\n}\n"}},
+         projectRun,
+         "[!] Script runtime error: wrong number of parameters in 'OnSetup' of class 'Menu' (menu.nut)"},
+        {{{"s.nms", "<NML=1.0>\n<Scene=<Items=<MObject=<MItem=<Id=\"Crate\"><UId=1><Active>"
+                    "<ScriptUnit=<Script=\"crate.nut\"><Class=\"Crate\">>><Object=<Item>>>>>"},
+          {"crate.nut", "class Crate {\n  function OnUpdate(item, extra) { print(\"update\"); }\n}\n"}},
+         SceneRun,
+         "[!] Script runtime error: wrong number of parameters in 'OnUpdate' of class 'Crate' (crate.nut)"},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.line);
+        const KestrunRun run = RunKestrunWithFiles(row.files, row.arguments);
+        EXPECT_EQ(run.exitCode, 3) << run.output;
+        EXPECT_TRUE(HasLine(run.output, row.line)) << run.output;
+        EXPECT_EQ(CountOccurrences(run.output, "[!] "), 1u) << run.output;
+        EXPECT_EQ(run.output.find("[S] setup"), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("[S] update"), std::string::npos) << run.output;
+    }
+}
+
+// A native or a method of a script class called with a count of arguments it does not take names
+// itself and the counts: what it takes and what it got, "this" not counted.
+TEST(ScriptErrorRun, ANativeCalledWithTheWrongCountNamesItselfAndTheCounts)
+{
+    struct Row
+    {
+        const char* call;
+        const char* line;
+    };
+    const Row rows[] = {
+        {"WindowSetBackgroundColor(UIAddWindow(SceneGetUI(s), 1, 0, 0, 8, 8), 1, 2, 3, 4)",
+         "[!] Script runtime error: WindowSetBackgroundColor: expected 2 parameters, got 5"},
+        {"SceneEnd()", "[!] Script runtime error: SceneEnd: expected 1 parameter, got 0"},
+        {"s.load()", "[!] Script runtime error: load: expected at least 1 parameter, got 0"},
+        {"Vector(1, 2, 3).Dot()", "[!] Script runtime error: Dot: expected 1 parameter, got 0"},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.call);
+        const KestrunRun run = RunScene(std::string("class Main {\n  function OnSetup(s) {\n    ") +
+                                        row.call + ";\n    print(\"went on\");\n  }\n}\n");
+        EXPECT_EQ(run.exitCode, 3) << run.output;
+        EXPECT_TRUE(HasLine(run.output, row.line)) << run.output;
+        EXPECT_NE(run.output.find("[|]   1: OnSetup() s.nut(3)\n"), std::string::npos) << run.output;
+        EXPECT_FALSE(HasLine(run.output, "[S] went on")) << run.output;
+    }
+}

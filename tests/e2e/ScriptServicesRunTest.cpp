@@ -148,7 +148,7 @@ const BadArgumentCase BadArgumentCases[] = {
     {"SystemRand(\"a\")", "parameter 1 has an invalid type 'string' ; expected: 'integer|float'"},
     {"MatrixToEuler(Vector(0, 0, 0), 0)", "Invalid instance type"},
     {"MetatagGetName(MetafileNew())", "Expected 'Metatag' got 'Metafile'"},
-    {"SystemGetClock(1)", "wrong number of parameters"},
+    {"SystemGetClock(1)", "SystemGetClock: expected 0 parameters, got 1"},
 };
 
 // The runs are independent, so they go side by side.

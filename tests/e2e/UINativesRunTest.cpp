@@ -120,11 +120,12 @@ TEST(UINativesRun, BadArgumentsStopTheScriptWithTheirError)
         const char* error;
     };
     const Case cases[] = {
-        {"WindowGetTitle(UIAddSprite(ui, 1, WindowGetCacheTexture(w), 0, 0, 8, 8))", "Sprite is not a window"},
+        {"WindowGetTitle(UIAddSprite(ui, 1, WindowGetCacheTexture(w), 0, 0, 8, 8))",
+         "Sprite is not a window"},
         {"WindowGetZOrder(NullWindow)", "CObject is null"},
         {"WindowGetRect(NullWindow)", "CObject is null"},
         {"WindowMoveToFrontOf(w, NullWindow)", "CObject is null"},
-        {"UIAddWindow(ui, 1, 2, 3)", "wrong number of parameters"},
+        {"UIAddWindow(ui, 1, 2, 3)", "UIAddWindow: expected 6 parameters, got 4"},
         {"UIDeleteWidget(ui, w)", "Object is not a widget"},
         {"WindowSetBaseWidget(w, PictureNew())", "Object is not a widget"},
         {"CastToWidget(PictureNew())", "Object is not a widget"},
@@ -154,11 +155,13 @@ TEST(UINativesRun, HostileValuesNeverCrash)
     local values = [0, -1, 0x7FFFFFFF, -0x80000000, 1e30, -1e30, 0.0 / 0.0, 1.0 / 0.0];
     local t = WindowGetCacheTexture(UIAddWindow(ui, 0, 0, 0, 8, 8));
     foreach (v in values) {
-      // A place that is no number makes nothing; the setters below get the value instead.
+      // An id or a place that is no number makes nothing; the setters below get the value instead.
       UIDeleteWindow(ui, UIAddWindow(ui, v, v, v, 16, 16));
       UIDeleteWindow(ui, UIAddSprite(ui, v, t, v, v, v, v));
-      local w = UIAddWindow(ui, v, 0, 0, 16, 16);
-      local s = UIAddSprite(ui, v, t, 0, 0, 16, 16);
+      UIDeleteWindow(ui, UIAddWindow(ui, v, 0, 0, 16, 16));
+      UIDeleteWindow(ui, UIAddSprite(ui, v, t, 0, 0, 16, 16));
+      local w = UIAddWindow(ui, 1, 0, 0, 16, 16);
+      local s = UIAddSprite(ui, 2, t, 0, 0, 16, 16);
       WindowSetPosition(s, v, v);
       WindowSetScale(w, v, v);
       WindowSetPivot(w, v, v);

@@ -253,7 +253,8 @@ protected:
     {
         ScriptUnitTest::SetUp();
         WriteScript("recorder.nut", RecorderScript);
-        RegisterNative(machine.GetHandle(), HandleType, "HandleType", ".x");
+        static const nNativeEntry native{"HandleType", HandleType, ".x"};
+        RegisterNative(machine.GetHandle(), native);
     }
 
     std::vector<std::string> Events()
@@ -379,7 +380,8 @@ SQInteger DropUnits(HSQUIRRELVM)
 TEST_F(ScriptEventTest, UnitsDeletedDuringAnEventDoNotBreakTheDispatch)
 {
     WriteScript("drop.nut", "::seen <- 0; class D { function OnReset(o) { ++::seen; DropUnits(); } function OnUpdate(o) { DropUnits(); } }\n");
-    RegisterNative(machine.GetHandle(), DropUnits, "DropUnits", ".");
+    static const nNativeEntry native{"DropUnits", DropUnits, "."};
+    RegisterNative(machine.GetHandle(), native);
     for (bool owner : {false, true})
     {
         deleteOwner = owner;
@@ -440,7 +442,8 @@ SQInteger Empty(HSQUIRRELVM vm)
 // its call, and one emptied as its constructor does is whole again in the next call.
 TEST_F(ScriptEventTest, OwnerHandlesStayNewToTheScripts)
 {
-    RegisterNative(machine.GetHandle(), Empty, "Empty", ".x");
+    static const nNativeEntry native{"Empty", Empty, ".x"};
+    RegisterNative(machine.GetHandle(), native);
     WriteScript("keeper.nut", R"(
 ::kept <- [];
 ::weak <- null;

@@ -47,7 +47,8 @@ Scene2DFixture::Scene2DFixture()
     engine.rawDeltaFrame = 0.02f;
     EXPECT_TRUE(vm.Open());
     DeclareCObjectClass(vm.GetHandle());
-    RegisterNative(vm.GetHandle(), Describe, "Describe", ".x");
+    static const nNativeEntry native{"Describe", Describe, ".x"};
+    RegisterNative(vm.GetHandle(), native);
     scene = new nScene2D(&engine, &vm, "ui");
     scene->SetMouse(&mouse);
 }

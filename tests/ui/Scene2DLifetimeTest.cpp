@@ -29,7 +29,8 @@ protected:
     Scene2DLifetime()
     {
         g_scene = scene;
-        RegisterNative(vm.GetHandle(), DeleteItem, "DeleteItem", ".x");
+        static const nNativeEntry native{"DeleteItem", DeleteItem, ".x"};
+        RegisterNative(vm.GetHandle(), native);
         RunScript(R"(
 function Vanish(e, t) { print("vanish " + e); DeleteItem(t.window); }
 function Note(e, t) { print("event " + e); }

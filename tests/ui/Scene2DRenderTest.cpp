@@ -181,7 +181,8 @@ TEST_F(Scene2DRender, ARenderFromInsideARenderIsRefused)
     nSprite2D* sprite = AddSprite("s", 100, 100, 100, 100);
     RunScript("function Enter(e, t) { print(\"enter\"); RenderAgain(); }");
     g_renderAgain = scene;
-    RegisterNative(vm.GetHandle(), RenderAgain, "RenderAgain", ".");
+    static const nNativeEntry native{"RenderAgain", RenderAgain, "."};
+    RegisterNative(vm.GetHandle(), native);
     sprite->SetEventHandler(EventMouseEnter, Function("Enter"), nullptr);
     Frame(150, 150);
     EXPECT_EQ(ScriptLines(), (Lines{"enter"}));

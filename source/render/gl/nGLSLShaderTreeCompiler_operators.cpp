@@ -58,7 +58,7 @@ void LogTypeRefusal(const char* text, uint32_t type)
 nShaderBlock* nGLSLShaderTreeCompiler::ConnectedInput(const nShaderBlock& block, uint32_t index)
 {
     nShaderBlock* input = block.GetInput(index);
-    if (!input)
+    if (!input && block.ClaimFaultReport())
     {
         const nShaderInputDescriptor* descriptor = block.GetInputDescriptor(index);
         nLogHolder::Get() << "[!] Input '" << (descriptor ? descriptor->name : "?") << "' of the "

@@ -4,6 +4,7 @@
 #include "render/shader/nShaderBlockKind.h"
 
 #include <cstdint>
+#include <utility>
 
 class nString;
 class nShaderTypeMemo;
@@ -39,6 +40,9 @@ public:
     bool IsEquivalent(const nShaderBlock& other) const;
     // Whether this block is reachable from the given one through inputs (itself included).
     bool IsReachableFrom(const nShaderBlock* start) const;
+    // True the first time only: a material's tree is compiled once for each of its pass programs,
+    // and what keeps a block from compiling is told once.
+    bool ClaimFaultReport() const { return !std::exchange(m_faultReported, true); }
 
 protected:
     nShaderBlock(int32_t kind, nShaderBlock** inputs, uint32_t inputCount);
@@ -54,6 +58,7 @@ private:
     int32_t m_kind;
     nShaderBlock** m_inputs;
     uint32_t m_inputCount;
+    mutable bool m_faultReported = false;
 };
 
 // A block kind with a fixed number of inputs, stored in the block itself.

@@ -6,7 +6,7 @@
 void RegisterNatives(HSQUIRRELVM vm, const nNativeEntry* natives, size_t count)
 {
     for (size_t index = 0; index < count; ++index)
-        RegisterNative(vm, natives[index].function, natives[index].name, natives[index].typeMask);
+        RegisterNative(vm, natives[index]);
 }
 
 void RegisterIntegerConstants(HSQUIRRELVM vm, const nIntegerConstantEntry* constants, size_t count)

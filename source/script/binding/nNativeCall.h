@@ -2,19 +2,11 @@
 
 #include "script/binding/ScriptArgs.h"
 #include "script/binding/nNumberArgs.h"
+#include "script/binding/nScriptRegistrar.h"
 #include "squirrel/squirrel.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <new>
-
-// One row of a group's registration table.
-struct nNativeEntry
-{
-    const char* name;
-    SQFUNCTION function;
-    const char* typeMask;
-};
 
 struct nIntegerConstantEntry
 {
@@ -37,25 +29,6 @@ void RegisterIntegerConstants(HSQUIRRELVM vm, const nIntegerConstantEntry (&cons
     RegisterIntegerConstants(vm, constants, Count);
 }
 
-// Runs the body of a native. No C++ exception crosses the script machine: a failed allocation
-// becomes the runtime error "Out of memory", anything else "Internal failure", and the native
-// returns -1 as for any other error.
-template <typename Body> SQInteger GuardNative(HSQUIRRELVM vm, Body&& body) noexcept
-{
-    try
-    {
-        return body();
-    }
-    catch (const std::bad_alloc&)
-    {
-        return sq_throwerror(vm, "Out of memory");
-    }
-    catch (...)
-    {
-        return sq_throwerror(vm, "Internal failure");
-    }
-}
-
 // How a native reads a handle argument as a T. Each group of natives specialises it for the engine
 // classes it hands out: Get answers the object, or null after the call frame's error ("Expected
 // '%s' got '%s'", "CObject is null").
@@ -71,15 +44,11 @@ template <typename T> struct nNativeBodyTraits<SQInteger (*)(const ScriptArgs&, 
 // The native of a body that works on the object of its first parameter's handle: the handle is
 // read and checked before the body runs, and the body returns what the native returns (1 after
 // pushing a result, 0 for none, or the error of a check of its own).
-template <auto Body> SQInteger Native(HSQUIRRELVM vm) noexcept
+template <auto Body> SQInteger Native(HSQUIRRELVM vm)
 {
     using Object = typename nNativeBodyTraits<decltype(Body)>::Object;
-    return GuardNative(vm,
-                       [vm]() -> SQInteger
-                       {
-                           Object* object = nHandleArg<Object>::Get(vm, 2);
-                           return object ? Body(ScriptArgs(vm), *object) : SQ_ERROR;
-                       });
+    Object* object = nHandleArg<Object>::Get(vm, 2);
+    return object ? Body(ScriptArgs(vm), *object) : SQ_ERROR;
 }
 
 // The class of a member function pointer.
@@ -159,13 +128,6 @@ template <auto Get, typename T = nMemberClass<Get>> SQInteger AnswerIntOf(const 
 template <auto Get, typename T = nMemberClass<Get>> SQInteger AnswerBoolOf(const ScriptArgs& args, T& object)
 {
     return args.PushBool((object.*Get)());
-}
-
-// A native that reads all its arguments itself (its first parameter is not one handle type), run
-// under the same guard.
-template <SQFUNCTION Body> SQInteger GuardedNative(HSQUIRRELVM vm) noexcept
-{
-    return GuardNative(vm, [vm]() -> SQInteger { return Body(vm); });
 }
 
 // Bodies of the natives that only exist for old scripts: their arguments are checked by the frame,

@@ -3,18 +3,13 @@
 #include "core/base/nLog.h"
 #include "core/math/nVector.h"
 #include "platform/nstring/nString.h"
+#include "script/binding/nScriptRegistrar.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
 {
-// The name of the native that is running: the innermost call of the machine.
-const char* RunningNative(HSQUIRRELVM vm)
-{
-    SQStackInfos info;
-    return SQ_SUCCEEDED(sq_stackinfos(vm, 0, &info)) && info.funcname ? info.funcname : "native";
-}
-
 // Not a number has a sign bit that means nothing to a script: it is named "nan" either way.
 nString NumberText(float value)
 {
@@ -61,6 +56,41 @@ bool GetFloatArgs(const ScriptArgs& args, int32_t first, int32_t count, const nF
     return true;
 }
 
+bool GetIntegerArg(const ScriptArgs& args, int32_t index, const nIntegerRule& rule, int32_t& value)
+{
+    bool accepted = false;
+    nString text;
+    if (args.GetType(index) == OT_INTEGER)
+    {
+        const int32_t integer = args.GetInt(index);
+        accepted = integer >= rule.min && integer <= rule.max;
+        text = nString::Format("%d", integer);
+    }
+    else
+    {
+        const double number = args.GetFloat(index);
+        accepted = number > double(rule.min) - 1.0 && number < double(rule.max) + 1.0;
+        text = NumberText(float(number));
+    }
+    if (!accepted)
+    {
+        LogRefusedValue(args.GetVM(), text.GetText(),
+                        nString::Format("a number from %d to %d", rule.min, rule.max).GetText());
+        return false;
+    }
+    value = args.GetInt(index);
+    return true;
+}
+
+bool GetIntegerArgs(const ScriptArgs& args, int32_t first, int32_t count, const nIntegerRule& rule,
+                    int32_t* values)
+{
+    for (int32_t offset = 0; offset < count; ++offset)
+        if (!GetIntegerArg(args, first + offset, rule, values[offset]))
+            return false;
+    return true;
+}
+
 bool GetEnumArg(const ScriptArgs& args, int32_t index, int32_t first, int32_t last, int32_t& value)
 {
     // A float argument counts only when it is a whole number: 2.5 names no code.
@@ -76,19 +106,35 @@ bool GetEnumArg(const ScriptArgs& args, int32_t index, int32_t first, int32_t la
     return true;
 }
 
+namespace
+{
+// The line lists every value: the one that is not finite shows where it is.
+bool AreFinite(const ScriptArgs& args, const float* values, int32_t count, const char* accepted)
+{
+    if (std::all_of(values, values + count, [](float value) { return std::isfinite(value); }))
+        return true;
+    nString text = "(";
+    for (int32_t index = 0; index < count; ++index)
+        text += (index ? ", " : "") + NumberText(values[index]);
+    LogRefusedValue(args.GetVM(), (text + ")").GetText(), accepted);
+    return false;
+}
+} // namespace
+
 bool IsFiniteVector(const ScriptArgs& args, const nVector& value)
 {
-    if (std::isfinite(value.x) && std::isfinite(value.y) && std::isfinite(value.z) && std::isfinite(value.w))
-        return true;
-    const nString text = "(" + NumberText(value.x) + ", " + NumberText(value.y) + ", " + NumberText(value.z) +
-                         ", " + NumberText(value.w) + ")";
-    LogRefusedValue(args.GetVM(), text.GetText(), "a vector of finite numbers");
-    return false;
+    const float components[] = {value.x, value.y, value.z, value.w};
+    return AreFinite(args, components, 4, "a vector of finite numbers");
+}
+
+bool IsFiniteMatrix(const ScriptArgs& args, const float* values, int32_t count)
+{
+    return AreFinite(args, values, count, "a matrix of finite numbers");
 }
 
 void LogRefusedValue(HSQUIRRELVM vm, const char* value, const char* accepted)
 {
     nLogHolder::Get() << nString::Format("[*] %s: the value %s is refused; it must be %s.\n",
-                                         RunningNative(vm), value, accepted)
+                                         GetRunningNativeName(vm), value, accepted)
                              .GetText();
 }

@@ -8,6 +8,8 @@
 #include "script/nObjectType.h"
 #include "script/nSquirrelVM.h"
 
+#include <new>
+
 namespace
 {
 SQInteger TypeOfGeometryTemplate(HSQUIRRELVM vm)
@@ -21,13 +23,62 @@ const nScriptClassMethod GeometryTemplateMethods[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
+bool CountFits(int32_t check, SQInteger count)
+{
+    return check > 0 ? count == check : count >= -check;
+}
+
+// The check as the script sees it: parameters, "this" not counted.
+SQInteger RaiseCountError(HSQUIRRELVM vm, int32_t check, SQInteger count)
+{
+    const SQInteger expected = (check > 0 ? check : -check) - 1;
+    return sq_throwerror(vm, nString::Format("%s: expected %s%d parameter%s, got %d",
+                                             GetRunningNativeName(vm), check > 0 ? "" : "at least ",
+                                             int(expected), expected == 1 ? "" : "s", int(count - 1))
+                                 .GetText());
+}
+
+// Every native and every method of a native class runs through here, its binding held as the
+// closure's one free value (the runtime pushes it after the arguments). The runtime checks the
+// arguments' types only: the count is checked here, so that its error names the native and what it
+// takes. No C++ exception of the function crosses the machine.
+SQInteger CallBoundNative(HSQUIRRELVM vm) noexcept
+{
+    SQUserPointer record = nullptr;
+    sq_getuserpointer(vm, -1, &record);
+    sq_poptop(vm);
+    const nNativeBinding& binding = *static_cast<const nNativeBinding*>(record);
+    const SQInteger count = sq_gettop(vm);
+    if (!CountFits(binding.parameterCheck, count))
+        return RaiseCountError(vm, binding.parameterCheck, count);
+    try
+    {
+        return binding.function(vm);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return sq_throwerror(vm, "Out of memory");
+    }
+    catch (...)
+    {
+        return sq_throwerror(vm, "Internal failure");
+    }
+}
+
+// Pushes the bound closure, named, with the type mask (null for none).
+bool PushBoundNative(HSQUIRRELVM vm, const nNativeBinding& binding, const char* name, const char* typeMask)
+{
+    sq_pushuserpointer(vm, const_cast<nNativeBinding*>(&binding));
+    sq_newclosure(vm, CallBoundNative, 1);
+    return SQ_SUCCEEDED(sq_setparamscheck(vm, 0, typeMask)) &&
+           SQ_SUCCEEDED(sq_setnativeclosurename(vm, -1, name));
+}
+
 // Expects the class on top of the stack.
 bool AddMethod(HSQUIRRELVM vm, const char* slotName, const nScriptClassMethod& method)
 {
     sq_pushstring(vm, slotName, -1);
-    sq_newclosure(vm, method.function, 0);
-    return SQ_SUCCEEDED(sq_setparamscheck(vm, method.parameterCount, method.typeMask)) &&
-           SQ_SUCCEEDED(sq_setnativeclosurename(vm, -1, method.name)) &&
+    return PushBoundNative(vm, method.binding, method.name, method.typeMask) &&
            SQ_SUCCEEDED(sq_newslot(vm, -3, SQFalse));
 }
 // Leaves the class of the descriptor's name on the stack when the root table (at -1) holds it.
@@ -47,15 +98,19 @@ bool PushDeclaredClass(HSQUIRRELVM vm, const nScriptClassDescriptor& descriptor)
 
 const nScriptClassDescriptor GeometryTemplateClass = {"GeometryTemplate", nullptr, GeometryTemplateMethods};
 
-void RegisterNative(HSQUIRRELVM vm, SQFUNCTION function, const char* name, const char* typeMask)
+void RegisterNative(HSQUIRRELVM vm, const nNativeEntry& native)
 {
     sq_pushroottable(vm);
-    sq_pushstring(vm, name, -1);
-    sq_newclosure(vm, function, 0);
-    sq_setnativeclosurename(vm, -1, name);
-    sq_setparamscheck(vm, SQ_MATCHTYPEMASKSTRING, typeMask);
+    sq_pushstring(vm, native.name, -1);
+    PushBoundNative(vm, native.binding, native.name, native.typeMask);
     sq_newslot(vm, -3, SQFalse);
     sq_pop(vm, 1);
+}
+
+const char* GetRunningNativeName(HSQUIRRELVM vm)
+{
+    SQStackInfos info;
+    return SQ_SUCCEEDED(sq_stackinfos(vm, 0, &info)) && info.funcname ? info.funcname : "native";
 }
 
 bool DeclareScriptClass(HSQUIRRELVM vm, const nScriptClassDescriptor& descriptor)

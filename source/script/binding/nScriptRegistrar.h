@@ -4,13 +4,64 @@
 
 #include <cstdint>
 
-// One method of a native script class. parameterCount counts "this": n means exactly n, -n at
-// least n. The type mask is a Squirrel type-mask string, or null for no type check.
+// What the binding keeps of a native, or of a method of a native class: its function and the count
+// of values it takes, "this" counted (n exactly n, -n at least n, 0 any number). A call with
+// another count raises "<name>: expected <n> parameters, got <m>" ("this" not counted) before the
+// function runs, and a C++ exception of the function becomes the runtime error "Out of memory" (a
+// failed allocation) or "Internal failure". The machine keeps the record's address: registration
+// tables are static.
+struct nNativeBinding
+{
+    SQFUNCTION function;
+    int32_t parameterCheck;
+};
+
+// The values a Squirrel type mask stands for, "this" included: one per letter, "|" joining
+// alternatives of one value and blanks ignored.
+constexpr int32_t TypeMaskCount(const char* typeMask)
+{
+    int32_t count = 0;
+    bool alternative = false;
+    for (const char* letter = typeMask; letter && *letter; ++letter)
+    {
+        if (*letter == ' ')
+            continue;
+        if (*letter == '|')
+            alternative = true;
+        else if (alternative)
+            alternative = false;
+        else
+            ++count;
+    }
+    return count;
+}
+
+// One native of a group's registration table: it takes exactly as many values as its type mask
+// has letters.
+struct nNativeEntry
+{
+    constexpr nNativeEntry(const char* name, SQFUNCTION function, const char* typeMask)
+        : name(name), binding{function, TypeMaskCount(typeMask)}, typeMask(typeMask)
+    {
+    }
+
+    const char* name;
+    nNativeBinding binding;
+    const char* typeMask;
+};
+
+// One method of a native script class, with its parameter count ("this" counted: n means exactly
+// n, -n at least n). The type mask is a Squirrel type-mask string, or null for no type check.
 struct nScriptClassMethod
 {
+    constexpr nScriptClassMethod(const char* name, SQFUNCTION function, int32_t parameterCount,
+                                 const char* typeMask)
+        : name(name), binding{function, parameterCount}, typeMask(typeMask)
+    {
+    }
+
     const char* name;
-    SQFUNCTION function;
-    int32_t parameterCount;
+    nNativeBinding binding;
     const char* typeMask;
 };
 
@@ -25,9 +76,11 @@ struct nScriptClassDescriptor
     const nScriptClassMethod* methods;
 };
 
-// Binds the native to the name in the root table, with the mask in exact-count mode; a name
-// registered again is replaced.
-void RegisterNative(HSQUIRRELVM vm, SQFUNCTION function, const char* name, const char* typeMask);
+// Binds the native to its name in the root table, with its type mask; a name registered again is
+// replaced. The methods of native classes are bound the same way.
+void RegisterNative(HSQUIRRELVM vm, const nNativeEntry& native);
+// The name of the native or method that is running: the innermost call of the machine.
+const char* GetRunningNativeName(HSQUIRRELVM vm);
 
 // A class already declared from the same descriptor is kept as it is, with whatever methods were
 // added to it.

@@ -121,6 +121,7 @@ bool nScriptUnit::BeginCall(const char* name, nScriptObject* function)
 {
     if (!m_instance || !m_vm->BeginCall(name, function, m_instance))
         return false;
+    m_calledName = name;
     const nScriptValue owner(m_ownerType, m_owner);
     m_vm->PushArgument(owner);
     return true;
@@ -131,7 +132,9 @@ bool nScriptUnit::PushArgument(const nScriptValue& value)
     return m_vm->PushArgument(value);
 }
 
+// Every event of every owner ends here: a method that cannot take what the event passes is named
+// with its class and file.
 bool nScriptUnit::EndCall(nScriptValue* out)
 {
-    return m_vm->EndCall(out);
+    return m_vm->EndCallTo(out, {m_calledName, m_className.GetText(), m_script.GetText()});
 }

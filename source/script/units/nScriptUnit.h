@@ -81,5 +81,6 @@ private:
     nList<nVariant*> m_parameters;
     nString m_script;
     nString m_className;
+    const char* m_calledName = nullptr; // the method of the call being prepared
     bool m_missingClassReported = false;
 };
