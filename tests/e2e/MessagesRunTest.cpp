@@ -186,3 +186,41 @@ TEST(MessagesRun, AStringEndingInABackslashRefusesTheSaveAndSaysWhy)
     EXPECT_TRUE(HasLine(run.output, "[S] saved false")) << run.output;
     EXPECT_FALSE(std::filesystem::exists(directory.Path() / "m.nml"));
 }
+
+// A template whose scene script is a bare <ScriptUnit> gives its instances no script: said once for
+// the template, however many instances it has. A command list that does not compile keeps its own
+// line and is placed by a second one: the item and the character where the compiler stopped.
+TEST(MessagesRun, ATemplatesBareScriptUnitAndACommandListThatDoesNotCompileArePlaced)
+{
+    TemporaryDirectory directory;
+    directory.WriteFile("crate.nms", "<NML=1.0>\n<Scene=<ScriptUnit=<Script=\"crate.nut\"><Class=\"Crate\">>"
+                                     "<Items=<MObject=<MItem=<Id=\"Box\"><UId=0><Active>><Object=<Item>>>>>");
+    directory.WriteFile("crate.nut", "class Crate { function OnSetup(i) { print(\"crate script\"); } }\n");
+    directory.WriteFile(
+        "s.nms", "<NML=1.0>\n<Scene=<ScriptUnit=<Script=\"s.nut\"><Class=\"Main\">><Items="
+                 "<Instance=<MItem=<Id=\"CrateA\"><UId=1><Active>><Item><Template=\"crate.nms\">>"
+                 "<Instance=<MItem=<Id=\"CrateB\"><UId=2><Active>><Item><Template=\"crate.nms\">>"
+                 "<MObject=<MItem=<Id=\"Door\"><UId=3><Active>><Object=<Item>>>>>");
+    directory.WriteFile("s.nut", R"(class Main {
+  function OnSetup(s) {
+    ItemSetCommandList(SceneFindItem(s, "Door"), "toposition 1,0,5,0; toposition -2,0,0,0;");
+    ItemSetCommandList(SceneFindItem(s, "Door"), "toposition 1,0,5,0");
+  }
+  function OnUpdate(s) { SceneEnd(s); }
+}
+)");
+    const KestrunRun run = RunKestrunIn(directory, {"s.nms", "-r", "none", "-m", "none", "-CC", CoreData});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(CountOccurrences(run.output, "[*] Template 'crate.nms' gives its scene script as a bare <ScriptUnit>: "
+                                           "its instances run only the units of a <ScriptedObject=<ScriptUnit=...>> "
+                                           "tag, so they run none.\n"),
+              1u)
+        << run.output;
+    EXPECT_EQ(run.output.find("[S] crate script"), std::string::npos) << run.output;
+    EXPECT_EQ(ErrorLines(run.output),
+              (std::vector<std::string>{"[!] Expected ',' in ACE list declaration.",
+                                        "[!] In the command list of item 'Door', at character 31.",
+                                        "[!] Mangled ACE command list.",
+                                        "[!] In the command list of item 'Door', at character 18 (its end)."}))
+        << run.output;
+}

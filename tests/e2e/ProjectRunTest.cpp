@@ -97,6 +97,26 @@ const RunCase RunCases[] = {
      3,
      {"[!] Script runtime error: boom\n", "Done.\n"},
      {}},
+    // The runtime-error hook stops the machine inside a function run by call or acall too: the try
+    // around the call does not keep the game going.
+    {"a runtime error inside call stops the run with code 3 past its try",
+     {{"game.ngp", GameProject},
+      {"main.nut", "function Boom() { local t = null; return t.x; }\n" +
+                       MainScript("try { Boom.call(this); } catch (e) { print(\"caught\"); } print(\"went on\");",
+                                  "ProjectEnd(p);")}},
+     ProjectRun,
+     3,
+     {"[!] Script runtime error: the index 'x' does not exist\n", "Done.\n"},
+     {"[S] caught", "[S] went on", "[S] frame 1"}},
+    {"a runtime error inside acall stops the run with code 3 past its try",
+     {{"game.ngp", GameProject},
+      {"main.nut", "function Boom() { local t = null; return t.x; }\n" +
+                       MainScript("try { Boom.acall([this]); } catch (e) { print(\"caught\"); } print(\"went on\");",
+                                  "ProjectEnd(p);")}},
+     ProjectRun,
+     3,
+     {"[!] Script runtime error: the index 'x' does not exist\n", "Done.\n"},
+     {"[S] caught", "[S] went on", "[S] frame 1"}},
     {"a scene unit that does not compile runs nothing of it, and the run goes on and ends with code 3",
      {{"s.nms", SceneFile}, {"s.nut", "class S { function OnUpdate(s) { SceneEnd(s); }"}},
      {"s.nms", "-r", "none", "-m", "none", "-time_live", "1"},
