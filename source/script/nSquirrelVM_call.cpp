@@ -333,12 +333,14 @@ bool nSquirrelVM::BeginCall(const char* name, nScriptObject* function, nScriptOb
         return false;
     AbandonCall();
     const SQInteger top = sq_gettop(m_vm);
+    m_pendingFunction = nullptr;
     if (function)
     {
         const HSQOBJECT* callee = FindObject(this, function);
         if (!callee)
             return false;
         sq_pushobject(m_vm, *callee);
+        m_pendingFunction = static_cast<nSquirrelObject*>(function);
     }
     else
     {
@@ -410,8 +412,15 @@ bool nSquirrelVM::EndCall(nScriptValue* out)
 // its call stack holds no frame of the script that is wrong (only the code that sent the event).
 bool nSquirrelVM::EndCallTo(nScriptValue* out, const nScriptCallee& callee)
 {
-    if (!m_callPending || !IsOpen() || GetState() != ScriptVMRunning || PendingFunctionTakesItsArguments())
+    if (!m_callPending || !IsOpen() || GetState() != ScriptVMRunning ||
+        (m_pendingFunction && m_pendingFunction->m_argumentCountTaken == m_argumentCount))
         return EndCall(out);
+    if (PendingFunctionTakesItsArguments())
+    {
+        if (m_pendingFunction)
+            m_pendingFunction->m_argumentCountTaken = m_argumentCount;
+        return EndCall(out);
+    }
     AbandonCall();
     ReportRuntimeError(m_vm,
                        nString::Format("wrong number of parameters in '%s' of class '%s' (%s)",
