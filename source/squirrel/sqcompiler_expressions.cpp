@@ -133,29 +133,33 @@ SQExp SQCompiler::LogicalOr() {
     return e;
 }
 
+// A chain of && is parsed in a loop, as one of || is: however long, it is no nesting.
 SQExp SQCompiler::LogicalAnd() {
-    SQExp e = Binary(0);
-    for (;;) {
-        if (_lex._token == TK_AND) {
-            Lex();
-            Discharge(e);
-            SQInteger j = _fs->EmitJump(OP_AND);
-            SQExp r = LogicalAnd();
-            Discharge(r);
-            _fs->SetJump(j, _fs->PC());
-            _fs->MarkTarget();
-            e = SQExp{};
-        } else if (_lex._token == TK_IN) {
-            Lex();
-            Discharge(e);
-            SQExp r = Binary(0);
-            Discharge(r);
-            _fs->Emit(OP_IN);
-            e = SQExp{};
-        } else {
-            return e;
-        }
+    SQExp e = InOperand();
+    while (_lex._token == TK_AND) {
+        Lex();
+        Discharge(e);
+        SQInteger j = _fs->EmitJump(OP_AND);
+        SQExp r = InOperand();
+        Discharge(r);
+        _fs->SetJump(j, _fs->PC());
+        _fs->MarkTarget();
+        e = SQExp{};
     }
+    return e;
+}
+
+SQExp SQCompiler::InOperand() {
+    SQExp e = Binary(0);
+    while (_lex._token == TK_IN) {
+        Lex();
+        Discharge(e);
+        SQExp r = Binary(0);
+        Discharge(r);
+        _fs->Emit(OP_IN);
+        e = SQExp{};
+    }
+    return e;
 }
 
 SQOpcode SQCompiler::BinaryOp(SQInteger tok, int& level) {

@@ -117,6 +117,7 @@ private:
     void Assign(SQExp& e, SQInteger op);
     SQExp LogicalOr();
     SQExp LogicalAnd();
+    SQExp InOperand();
 
     // Binary operators and their levels, loosest first (255 when tok is none).
     static SQOpcode BinaryOp(SQInteger tok, int& level);

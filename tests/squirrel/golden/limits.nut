@@ -58,6 +58,10 @@ print(compilestring("return " + expressions + "(1);")() + " ");
 local statements = nested("local function f() { if (true) { for (local i = 0; i < 1; ++i) {\n", "return 200;",
                           "\nreturn f(); } } return 0; }\n", 200);
 print(compilestring(statements + "return f();")() + "\n");
+// A chain of one operator is no nesting, however long: 100,000 terms compile.
+foreach (link in [" && 1", " || 1", " + 1", " && \"a\" in {a = 1}"])
+    print(compilestring("return 1" + repeated(link, 100000))() + " ");
+print("\n");
 // Nesting 100,000 deep, of any construct, is a clean compile error.
 foreach (shape in [["(", "1", ")"], ["[", "1", "]"], ["{a=", "1", "}"], ["@() ", "1", ""], ["f(", "1", ")"],
                    ["function(){return ", "1", ";}"], ["class { x = ", "1", " }"], ["!", "1", ""], ["c ? 1 : ", "2", ""],
