@@ -1,4 +1,5 @@
 #include "api/ScriptApi.h"
+#include "api/ScriptApiGroups.h"
 #include "core/base/nLog.h"
 #include "platform/nHostFile.h"
 #include "platform/nPlatform.h"
@@ -112,13 +113,6 @@ SQInteger FileRename(HSQUIRRELVM vm)
                                         HostResolvePath(workingFolder, nString(args.GetString(3)))));
 }
 
-SQInteger Sleep(HSQUIRRELVM vm)
-{
-    const int32_t milliseconds = ScriptArgs(vm).GetInt(2);
-    nPlatform::Get().Sleep(milliseconds > 0 ? static_cast<uint32_t>(milliseconds) : 0);
-    return 0;
-}
-
 const nNativeEntry CoreNatives[] = {
     {"__Assert", Assert, ".bs"},
     {"Pow", Pow, ".ff"},
@@ -128,7 +122,7 @@ const nNativeEntry CoreNatives[] = {
     {"ObjectIsSame", ObjectIsSame, ".xx"},
     {"ShellExecute", ShellExecute, ".ss"},
     {"FileRename", FileRename, ".ss"},
-    {"_Sleep", Sleep, ".i"},
+    {"_Sleep", SleepNative, ".i"},
     {"AIPathIsValid", ObjectIsValid, ".x"},
     {"GeometryIsValid", ObjectIsValid, ".x"},
     {"ItemIsValid", ObjectIsValid, ".x"},

@@ -367,7 +367,7 @@ const nScriptClassMethod CObjectMethods[] = {
     {"setCommandList", SetCommandList, 2, ".s"},
     {"name", Name, 1, "."},
     {"setName", SetName, 2, ".s"},
-    {"load", Load, -2, ".s"},
+    {"load", Load, -2, ".sn"},
     {"setPosition", SetPlacement<PositionPlacement>, 2, ".x"},
     {"position", GetPlacement<PositionPlacement>, 1, "."},
     {"setRotation", SetPlacement<RotationPlacement>, 2, ".x"},

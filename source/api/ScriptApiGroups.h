@@ -34,3 +34,6 @@ void RegisterRaytracerApi(HSQUIRRELVM vm);
 void RegisterProjectApi(HSQUIRRELVM vm);
 void RegisterTriggerApi(HSQUIRRELVM vm);
 void RegisterEmitterApi(HSQUIRRELVM vm);
+
+// "_Sleep" and "SystemSleep": the milliseconds of their one argument, on the platform's clock.
+SQInteger SleepNative(HSQUIRRELVM vm);

@@ -1,8 +1,11 @@
 #include "api/ScriptApiGroups.h"
 #include "core/math/nRandom.h"
 #include "platform/nPlatform.h"
+#include "platform/nStopSignal.h"
 #include "script/binding/ScriptArgs.h"
 #include "script/binding/nNativeCall.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -25,15 +28,6 @@ SQInteger GetPlatform(HSQUIRRELVM vm)
 SQInteger GetLocale(HSQUIRRELVM vm)
 {
     return ScriptArgs(vm).PushString("STUB");
-}
-
-// A negative time would be read as some fifty days.
-SQInteger Sleep(HSQUIRRELVM vm)
-{
-    const int32_t milliseconds = ScriptArgs(vm).GetInt(2);
-    if (milliseconds > 0)
-        nPlatform::Get().Sleep(static_cast<uint32_t>(milliseconds));
-    return 0;
 }
 
 SQInteger SeedRand(HSQUIRRELVM vm)
@@ -59,11 +53,24 @@ const nNativeEntry SystemNatives[] = {
     {"SystemGetClockFrequency", GetClockFrequency, "."},
     {"SystemGetPlatform", GetPlatform, "."},
     {"SystemGetLocale", GetLocale, "."},
-    {"SystemSleep", Sleep, ".i"},
+    {"SystemSleep", SleepNative, ".i"},
     {"SystemSeedRand", SeedRand, ".n"},
     {"SystemRand", Rand, ".n"},
 };
 } // namespace
+
+// A time not above 0 only yields (a negative one would be read as some fifty days). A script that
+// sleeps for hours still lets a stop request end the run: the sleep asks for one between slices.
+SQInteger SleepNative(HSQUIRRELVM vm)
+{
+    constexpr int32_t SliceMilliseconds = 50;
+    int32_t milliseconds = ScriptArgs(vm).GetInt(2);
+    if (milliseconds <= 0)
+        nPlatform::Get().Sleep(0);
+    for (; milliseconds > 0 && !IsStopRequested(); milliseconds -= SliceMilliseconds)
+        nPlatform::Get().Sleep(uint32_t(std::min(milliseconds, SliceMilliseconds)));
+    return 0;
+}
 
 void RegisterSystemApi(HSQUIRRELVM vm)
 {

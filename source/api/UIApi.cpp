@@ -86,12 +86,16 @@ SQInteger SetSkin(const ScriptArgs& args, nScene2D& ui)
     const char* paths[Scene2DSkinPartCount];
     for (uint32_t part = 0; part < Scene2DSkinPartCount; ++part)
         paths[part] = args.GetString(3 + int32_t(part));
-    // The two colours, the title's top, height and size.
-    int32_t numbers[5];
-    if (!GetIntegerArgs(args, 11, 5, AnyInteger, numbers))
+    // The two colours, then the title's top and height, which windows add to their own places.
+    int32_t colours[2];
+    int32_t title[2];
+    int32_t titleSize = 0;
+    if (!GetIntegerArgs(args, 11, 2, AnyInteger, colours) ||
+        !GetIntegerArgs(args, 13, 2, LayoutCoordinate, title) ||
+        !GetIntegerArg(args, 15, TextSizeRule, titleSize))
         return args.PushBool(false);
-    return args.PushBool(ui.SetSkin(paths, uint32_t(numbers[0]), uint32_t(numbers[1]), numbers[2], numbers[3],
-                                    numbers[4], args.GetString(16)));
+    return args.PushBool(ui.SetSkin(paths, uint32_t(colours[0]), uint32_t(colours[1]), title[0], title[1],
+                                    titleSize, args.GetString(16)));
 }
 
 SQInteger GetCursorWindow(const ScriptArgs& args, nScene2D& ui)
@@ -253,12 +257,20 @@ template <int32_t HandleType> SQInteger PushNewWidget(HSQUIRRELVM vm, nWidget* w
     return PushHandle(vm, widget, HandleType);
 }
 
-template <typename Widget, int32_t HandleType> SQInteger AddWidget(const ScriptArgs& args, nScene2D& ui)
+template <typename Widget> void TakeNoArguments(const ScriptArgs&, Widget&) {}
+
+// The natives that make a widget from its id alone, then set it up from their other arguments.
+template <typename Widget, int32_t HandleType,
+          void (*SetUp)(const ScriptArgs&, Widget&) = TakeNoArguments<Widget>>
+SQInteger AddWidget(const ScriptArgs& args, nScene2D& ui)
 {
     int32_t id = 0;
     if (!GetIdArg(args, id))
         return PushHandle(args.GetVM(), nullptr, HandleType);
-    return PushNewWidget<HandleType>(args.GetVM(), new (std::nothrow) Widget(&ui, id));
+    auto* widget = new (std::nothrow) Widget(&ui, id);
+    if (widget)
+        SetUp(args, *widget);
+    return PushNewWidget<HandleType>(args.GetVM(), widget);
 }
 
 SQInteger AddCanvasWidget(const ScriptArgs& args, nScene2D& ui)
@@ -271,15 +283,9 @@ SQInteger AddCanvasWidget(const ScriptArgs& args, nScene2D& ui)
     return PushNewWidget<ObjectTypeCanvasWidget>(args.GetVM(), canvas);
 }
 
-SQInteger AddBitmapWidget(const ScriptArgs& args, nScene2D& ui)
+void SetUpBitmap(const ScriptArgs& args, nBitmapWidget& bitmap)
 {
-    int32_t id = 0;
-    if (!GetIdArg(args, id))
-        return PushHandle(args.GetVM(), nullptr, ObjectTypeBitmapWidget);
-    auto* bitmap = new (std::nothrow) nBitmapWidget(&ui, id);
-    if (bitmap)
-        bitmap->SetPicture(args.GetString(4));
-    return PushNewWidget<ObjectTypeBitmapWidget>(args.GetVM(), bitmap);
+    bitmap.SetPicture(args.GetString(4));
 }
 
 void SetUpText(nTextWidget& text, const char* content, const char* fontName)
@@ -289,30 +295,16 @@ void SetUpText(nTextWidget& text, const char* content, const char* fontName)
     text.SetSize(WidgetTextSize);
 }
 
-SQInteger AddStaticTextWidget(const ScriptArgs& args, nScene2D& ui)
+void SetUpStaticText(const ScriptArgs& args, nTextWidget& text)
 {
-    int32_t id = 0;
-    if (!GetIdArg(args, id))
-        return PushHandle(args.GetVM(), nullptr, ObjectTypeTextWidget);
-    auto* text = new (std::nothrow) nTextWidget(&ui, id);
-    if (text)
-        SetUpText(*text, args.GetString(4), args.GetString(5));
-    return PushNewWidget<ObjectTypeTextWidget>(args.GetVM(), text);
+    SetUpText(text, args.GetString(4), args.GetString(5));
 }
 
-SQInteger AddCheckWidget(const ScriptArgs& args, nScene2D& ui)
+void SetUpCheck(const ScriptArgs& args, nCheckWidget& check)
 {
-    int32_t id = 0;
-    if (!GetIdArg(args, id))
-        return PushHandle(args.GetVM(), nullptr, ObjectTypeCheckWidget);
-    auto* check = new (std::nothrow) nCheckWidget(&ui, id);
-    if (check)
-    {
-        if (nTextWidget* label = check->GetLabel())
-            SetUpText(*label, args.GetString(4), args.GetString(5));
-        check->SetState(args.GetBool(6));
-    }
-    return PushNewWidget<ObjectTypeCheckWidget>(args.GetVM(), check);
+    if (nTextWidget* label = check.GetLabel())
+        SetUpText(*label, args.GetString(4), args.GetString(5));
+    check.SetState(args.GetBool(6));
 }
 
 const nNativeEntry UINatives[] = {
@@ -356,10 +348,18 @@ const nNativeEntry UINatives[] = {
     {"UIAddSpacerWidget",
      NativeOrNull<AddWidget<nSpacerWidget, ObjectTypeSpacerWidget>, AnswerNullHandle<ObjectTypeSpacerWidget>>,
      ".xn"},
-    {"UIAddBitmapWidget", NativeOrNull<AddBitmapWidget, AnswerNullHandle<ObjectTypeBitmapWidget>>, ".xns"},
-    {"UIAddStaticTextWidget", NativeOrNull<AddStaticTextWidget, AnswerNullHandle<ObjectTypeTextWidget>>,
+    {"UIAddBitmapWidget",
+     NativeOrNull<AddWidget<nBitmapWidget, ObjectTypeBitmapWidget, SetUpBitmap>,
+                  AnswerNullHandle<ObjectTypeBitmapWidget>>,
+     ".xns"},
+    {"UIAddStaticTextWidget",
+     NativeOrNull<AddWidget<nTextWidget, ObjectTypeTextWidget, SetUpStaticText>,
+                  AnswerNullHandle<ObjectTypeTextWidget>>,
      ".xnss"},
-    {"UIAddCheckWidget", NativeOrNull<AddCheckWidget, AnswerNullHandle<ObjectTypeCheckWidget>>, ".xnssb"},
+    {"UIAddCheckWidget",
+     NativeOrNull<AddWidget<nCheckWidget, ObjectTypeCheckWidget, SetUpCheck>,
+                  AnswerNullHandle<ObjectTypeCheckWidget>>,
+     ".xnssb"},
 };
 
 const nIntegerConstantEntry UIConstants[] = {

@@ -2,6 +2,7 @@
 
 #include "script/binding/nNativeArgs.h"
 #include "script/binding/nNativeCall.h"
+#include "script/binding/nNumberArgs.h"
 #include "script/binding/nScriptRegistrar.h"
 #include "script/nObjectType.h"
 #include "ui/nScene2D.h"
@@ -9,6 +10,13 @@
 #include "ui/nWindow.h"
 
 #include <cstdint>
+
+// Layout values that scripts give in pixels stay within this many pixels of the origin, so that
+// the layout's sums of cell origins, margins and sizes stay far from the integer range.
+constexpr int32_t MaxLayoutCoordinate = 1 << 20;
+constexpr nIntegerRule LayoutCoordinate{-MaxLayoutCoordinate, MaxLayoutCoordinate};
+// A text's size in pixels, a skin's title size among them.
+constexpr nIntegerRule TextSizeRule{0, MaxLayoutCoordinate};
 
 // The handles of the UI group: a 2D scene is a "Window System" (12); sprites and windows share
 // "Window" (13), whose record always holds the nItem2D address, so that a handle made from a window

@@ -137,11 +137,6 @@ template <SQInteger (*Body)(const ScriptArgs&, nWidget&)> SQInteger AnyWidgetNat
     return widget ? Body(ScriptArgs(vm), *widget) : SQ_ERROR;
 }
 
-// Layout values that scripts give in pixels stay within this many pixels of the origin, so that
-// the layout's sums of cell origins, margins and sizes stay far from the integer range.
-constexpr int32_t MaxLayoutCoordinate = 1 << 20;
-constexpr nIntegerRule LayoutCoordinate{-MaxLayoutCoordinate, MaxLayoutCoordinate};
-
 // Values computed from arguments already read.
 bool AreLayoutCoordinates(HSQUIRRELVM vm, std::initializer_list<int64_t> values)
 {
@@ -310,7 +305,7 @@ SQInteger LockCanvas(const ScriptArgs& args, nCanvasWidget& canvas)
 // Text sizes are whole pixels; colour components 0 to 255.
 bool GetTextSizeArg(const ScriptArgs& args, int32_t& size)
 {
-    return GetIntegerArg(args, 3, nIntegerRule{0, MaxLayoutCoordinate}, size);
+    return GetIntegerArg(args, 3, TextSizeRule, size);
 }
 
 SQInteger SetSize(const ScriptArgs& args, nTextWidget& text)

@@ -143,6 +143,10 @@ const RefusalCase RefusalCases[] = {
     {"SizerSetBorderSize(sizer, 0, 0, 0, -inf)",
      "[*] SizerSetBorderSize: the value -inf is refused; it must be a number from -1048576 to 1048576.", "0",
      "0"},
+    {"::skinned <- UISetSkin(ui, \"t\", \"l\", \"r\", \"b\", \"tl\", \"tr\", \"bl\", \"br\", 0, 0, 0, "
+     "2147483647, 16, \"Default\")",
+     "[*] UISetSkin: the value 2147483647 is refused; it must be a number from -1048576 to 1048576.", "skinned",
+     "false"},
     {"PictureSetPixel(picture, nan, 0, Vector(1, 1, 1, 1))",
      "[*] PictureSetPixel: the value nan is refused; it must be a finite number.",
      "PictureGetPixel(picture, 0, 0).x", "0"},

@@ -58,27 +58,20 @@ bool GetFloatArgs(const ScriptArgs& args, int32_t first, int32_t count, const nF
 
 bool GetIntegerArg(const ScriptArgs& args, int32_t index, const nIntegerRule& rule, int32_t& value)
 {
-    bool accepted = false;
-    nString text;
-    if (args.GetType(index) == OT_INTEGER)
-    {
-        const int32_t integer = args.GetInt(index);
-        accepted = integer >= rule.min && integer <= rule.max;
-        text = nString::Format("%d", integer);
-    }
-    else
-    {
-        const double number = args.GetFloat(index);
-        accepted = number > double(rule.min) - 1.0 && number < double(rule.max) + 1.0;
-        text = NumberText(float(number));
-    }
+    // Natives read these every frame: the value becomes text only when it is refused.
+    const bool isInteger = args.GetType(index) == OT_INTEGER;
+    const int32_t integer = args.GetInt(index);
+    const double number = args.GetFloat(index);
+    const bool accepted = isInteger ? integer >= rule.min && integer <= rule.max
+                                    : number > double(rule.min) - 1.0 && number < double(rule.max) + 1.0;
     if (!accepted)
     {
+        const nString text = isInteger ? nString::Format("%d", integer) : NumberText(float(number));
         LogRefusedValue(args.GetVM(), text.GetText(),
                         nString::Format("a number from %d to %d", rule.min, rule.max).GetText());
         return false;
     }
-    value = args.GetInt(index);
+    value = integer;
     return true;
 }
 
