@@ -112,20 +112,23 @@ void PutChunk(std::vector<uint8_t>& png, const char* type, const std::vector<uin
     PutU32(png, Crc32(typed.data(), typed.size()));
 }
 
-// An RGBA PNG whose pixel data is one stored (uncompressed) deflate block.
-std::vector<uint8_t> MakePng(uint32_t width, uint32_t height, const std::vector<uint8_t>& rgba)
+// An RGBA PNG whose pixel data is one stored (uncompressed) deflate block; the rgba bytes hold
+// bitDepth / 8 bytes a channel.
+std::vector<uint8_t> MakePng(uint32_t width, uint32_t height, const std::vector<uint8_t>& rgba,
+                             uint8_t bitDepth = 8)
 {
     std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     std::vector<uint8_t> header;
     PutU32(header, width);
     PutU32(header, height);
-    header.insert(header.end(), {8, 6, 0, 0, 0});
+    header.insert(header.end(), {bitDepth, 6, 0, 0, 0});
     PutChunk(png, "IHDR", header);
     std::vector<uint8_t> raw;
+    const uint32_t rowBytes = width * 4 * bitDepth / 8;
     for (uint32_t y = 0; y < height; ++y)
     {
         raw.push_back(0);
-        raw.insert(raw.end(), rgba.begin() + y * width * 4, rgba.begin() + (y + 1) * width * 4);
+        raw.insert(raw.end(), rgba.begin() + y * rowBytes, rgba.begin() + (y + 1) * rowBytes);
     }
     const uint16_t length = uint16_t(raw.size());
     std::vector<uint8_t> zlib = {
@@ -561,6 +564,29 @@ TEST_F(PictureCodecTest, EveryReaderAsksTheRunsBudgetBeforeItDecodes)
             EXPECT_EQ(budget.GetUsed(), picture.GetByteSize());
         }
         EXPECT_EQ(budget.GetUsed(), 0u);
+    }
+}
+
+// The PNG decoder's own blocks count while it decodes: as large as the picture for eight bits a
+// channel, three times as large for sixteen, which it cuts to eight only at the end.
+TEST_F(PictureCodecTest, APngsDecoderBlocksCountWhileItDecodes)
+{
+    const uint32_t side = 16;
+    const struct
+    {
+        uint8_t bitDepth;
+        size_t peakInPictures;
+    } cases[] = {{8, 2}, {16, 4}};
+    nMemoryBudget& budget = nMemoryBudget::Run();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(int(c.bitDepth));
+        budget.Reset();
+        nPicture picture;
+        ASSERT_TRUE(LoadPictureBytes(
+            picture, MakePng(side, side, std::vector<uint8_t>(side * side * c.bitDepth / 2, 7), c.bitDepth)));
+        EXPECT_EQ(budget.GetPeak(), c.peakInPictures * picture.GetByteSize());
+        EXPECT_EQ(budget.GetUsed(), picture.GetByteSize());
     }
 }
 } // namespace

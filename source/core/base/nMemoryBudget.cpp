@@ -12,6 +12,8 @@ nMemoryBudget& nMemoryBudget::Run()
 // atomic, and a grant is taken whole or not at all.
 bool nMemoryBudget::Reserve(size_t bytes)
 {
+    if (bytes == 0)
+        return true;
     size_t used = m_used.load(std::memory_order_relaxed);
     do
     {
@@ -27,6 +29,8 @@ bool nMemoryBudget::Reserve(size_t bytes)
 
 void nMemoryBudget::Release(size_t bytes)
 {
+    if (bytes == 0)
+        return;
     size_t used = m_used.load(std::memory_order_relaxed);
     while (!m_used.compare_exchange_weak(used, bytes < used ? used - bytes : 0, std::memory_order_relaxed))
     {
@@ -36,14 +40,6 @@ void nMemoryBudget::Release(size_t bytes)
 bool nMemoryBudget::Admits(size_t bytes) const
 {
     return bytes <= m_limit - GetUsed();
-}
-
-bool nMemoryBudget::Grant(size_t bytes, const char* file, const char* what)
-{
-    if (Reserve(bytes))
-        return true;
-    LogRefusal(bytes, file, what);
-    return false;
 }
 
 // The excess in whole megabytes, rounded up: a refusal never reads as asking for 0 more.

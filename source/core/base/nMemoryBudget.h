@@ -7,7 +7,7 @@
 // pictures and textures, terrain heights, the items that instancing makes) draws from one budget
 // of the run, so that a small file may be refused but never claims the machine: each holder
 // reserves what it allocates and releases it when it lets go. The run's budget is the one object
-// of Run(); other budgets serve tests of a holder alone.
+// of Run().
 class nMemoryBudget
 {
 public:
@@ -16,7 +16,6 @@ public:
     // The run's budget, made on first use; tests reset it.
     static nMemoryBudget& Run();
 
-    explicit nMemoryBudget(size_t limit) : m_limit(limit) {}
     nMemoryBudget(const nMemoryBudget&) = delete;
     nMemoryBudget& operator=(const nMemoryBudget&) = delete;
 
@@ -25,21 +24,19 @@ public:
     void Release(size_t bytes);
     // Whether the bytes would be granted now; nothing is taken.
     bool Admits(size_t bytes) const;
-    // Reserve, or one refusal line that names the file and what goes without: "the picture",
-    // "instance 'Rock'".
-    bool Grant(size_t bytes, const char* file, const char* what);
+    // One refusal line that names the file and what goes without: "the picture", "an instanced item".
     void LogRefusal(size_t bytes, const char* file, const char* what) const;
 
     size_t GetUsed() const { return m_used.load(std::memory_order_relaxed); }
     // The most bytes granted at once since the budget was made or reset.
     size_t GetPeak() const { return m_peak.load(std::memory_order_relaxed); }
     size_t GetLimit() const { return m_limit; }
-    // The limit in whole megabytes, as messages name it.
-    size_t GetLimitMegabytes() const { return m_limit >> 20; }
     // Nothing granted and no peak: a test starts afresh. What holders still hold is forgotten.
     void Reset();
 
 private:
+    explicit nMemoryBudget(size_t limit) : m_limit(limit) {}
+
     const size_t m_limit;
     std::atomic<size_t> m_used{0};
     std::atomic<size_t> m_peak{0};

@@ -76,18 +76,22 @@ bool nPictureIOSTBCodec::Load(nIOHandle* handle, nPicture& picture)
     int height = 0;
     int components = 0;
     // A header that claims more pixels than the file can hold would only decode to zeros, slowly.
-    if (stbi_info_from_memory(file.GetData(), size, &width, &height, &components) &&
-        uint64_t(width) * uint64_t(height) > uint64_t(size) * nPicture::MaxPixelsPerByte)
+    // One that gives no size would decode unasked: it is refused as one that does not decode.
+    if (!stbi_info_from_memory(file.GetData(), size, &width, &height, &components))
+        return false;
+    if (uint64_t(width) * uint64_t(height) > uint64_t(size) * nPicture::MaxPixelsPerByte)
     {
         nLogHolder::Get() << "[!] STB: a " << width << "x" << height << " picture cannot be read from "
                           << size << " bytes.\n";
         return false;
     }
-    // The decoder delivers its pixels in a block of its own, which lives beside the picture's
-    // until they are copied: both draw from the budget while it decodes.
+    // The decoder delivers its pixels in blocks of its own, which live beside the picture's until
+    // they are copied: all draw from the budget while it decodes. Sixteen bits a channel take up to
+    // four times the picture's size before they are cut to eight.
     const size_t pictureBytes = size_t(width) * size_t(height) * 4;
+    const size_t decoderBytes = pictureBytes * (stbi_is_16_bit_from_memory(file.GetData(), size) ? 3 : 1);
     nMemoryBudget& budget = nMemoryBudget::Run();
-    if (!picture.AdmitDecoding(uint64_t(pictureBytes) * 2) || !budget.Reserve(pictureBytes))
+    if (!picture.AdmitDecoding(uint64_t(decoderBytes) + pictureBytes) || !budget.Reserve(decoderBytes))
         return false;
     stbi_uc* decoded = stbi_load_from_memory(file.GetData(), size, &width, &height, &components, 4);
     bool allocated = false;
@@ -98,6 +102,6 @@ bool nPictureIOSTBCodec::Load(nIOHandle* handle, nPicture& picture)
             std::memcpy(picture.GetPixels(), decoded, picture.GetByteSize());
         stbi_image_free(decoded);
     }
-    budget.Release(pictureBytes);
+    budget.Release(decoderBytes);
     return allocated;
 }

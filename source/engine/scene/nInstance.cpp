@@ -122,7 +122,6 @@ void nInstance::SetupInstance(int32_t depth)
     nMetaTag* root = copy ? copy->GetTypedTag("Scene", TagTypeNone) : nullptr;
     if (!root)
         return;
-    copy->SetFileName(file.GetFileName().GetText());
     nGroup* group = nullptr;
     nInstance* outer = GetScene()->SwapInstancing(this);
     const bool quiet = GetScene()->SetQuietLoad(entry.built);

@@ -27,6 +27,7 @@
 #include <climits>
 #include <cstdio>
 #include <typeinfo>
+#include <utility>
 
 namespace
 {
@@ -282,10 +283,16 @@ bool nScene::ReadItems(nMetaFile& file, nMetaTag& items, nSceneUidRemap& remap, 
         // Past the counter's top a UID given at creation would cost a search of every item, for a
         // UID the file's replaces: items of a file whose UIDs fit take theirs after the parse.
         // The items that instancing makes hold their share of the run's budget, which the instance
-        // found room for before it began.
-        const size_t budgetBytes = m_instancing ? GetItemBudgetBytes(child->GetName()) : 0;
+        // found room for before it began; what else the build loads (heights, pictures) may take
+        // that room, and the items past it are refused with the load's one budget line.
+        const size_t budgetBytes = m_instancing ? kind->size + ItemHeapBudgetBytes : 0;
         if (!nMemoryBudget::Run().Reserve(budgetBytes))
+        {
+            if (m_templateLoad && !std::exchange(m_templateLoad->budgetReported, true))
+                nMemoryBudget::Run().LogRefusal(budgetBytes, m_instancing->GetChainFile().GetText(),
+                                                "an instanced item");
             continue;
+        }
         m_uidsFromFile = shifted;
         nMItem* item = CreateItemOfTag(child->GetName());
         m_uidsFromFile = false;
