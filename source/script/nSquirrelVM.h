@@ -78,7 +78,6 @@ private:
     void ReadValue(SQInteger index, nScriptValue& out);
     nScriptObject* WrapTop();
     void AbandonCall();
-    bool PendingFunctionTakesItsArguments();
     void DestroyReleasedObjectsAtOutermostEnd();
 
     // Marks the host's entries into the runtime that may run script code. A Close asked for
@@ -98,7 +97,6 @@ private:
     int32_t m_argumentCount = 0;
     SQInteger m_callBase = 0;  // stack top before the pending call's pushes
     size_t m_callLentBase = 0; // lent argument handles before the pending call's pushes
-    nSquirrelObject* m_pendingFunction = nullptr; // the held function of the pending call, if any
     nArgumentHandles m_argumentHandles;
     nCompiledScripts m_compiledScripts;
     bool m_callPending = false;

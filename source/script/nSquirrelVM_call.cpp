@@ -2,7 +2,6 @@
 
 #include "core/base/nLog.h"
 #include "platform/nPlatform.h"
-#include "script/SquirrelObject.h"
 #include "script/nCObject.h"
 #include "script/nObjectType.h"
 #include "script/nScriptValue.h"
@@ -333,14 +332,12 @@ bool nSquirrelVM::BeginCall(const char* name, nScriptObject* function, nScriptOb
         return false;
     AbandonCall();
     const SQInteger top = sq_gettop(m_vm);
-    m_pendingFunction = nullptr;
     if (function)
     {
         const HSQOBJECT* callee = FindObject(this, function);
         if (!callee)
             return false;
         sq_pushobject(m_vm, *callee);
-        m_pendingFunction = static_cast<nSquirrelObject*>(function);
     }
     else
     {
@@ -413,14 +410,8 @@ bool nSquirrelVM::EndCall(nScriptValue* out)
 bool nSquirrelVM::EndCallTo(nScriptValue* out, const nScriptCallee& callee)
 {
     if (!m_callPending || !IsOpen() || GetState() != ScriptVMRunning ||
-        (m_pendingFunction && m_pendingFunction->m_argumentCountTaken == m_argumentCount))
+        sq_closuretakes(m_vm, m_callBase + 1, m_argumentCount))
         return EndCall(out);
-    if (PendingFunctionTakesItsArguments())
-    {
-        if (m_pendingFunction)
-            m_pendingFunction->m_argumentCountTaken = m_argumentCount;
-        return EndCall(out);
-    }
     AbandonCall();
     ReportRuntimeError(m_vm,
                        nString::Format("wrong number of parameters in '%s' of class '%s' (%s)",
@@ -429,40 +420,6 @@ bool nSquirrelVM::EndCallTo(nScriptValue* out, const nScriptCallee& callee)
                            .GetText(),
                        0);
     return false;
-}
-
-// Whether the script function of the pending call takes its counted arguments ("this" included),
-// by the rule the runtime applies on entering it: defaults stand in for missing trailing
-// parameters, and "..." takes extra arguments. A native function checks its arguments itself.
-bool nSquirrelVM::PendingFunctionTakesItsArguments()
-{
-    const SQInteger function = m_callBase + 1;
-    SQInteger parameters = 0;
-    SQInteger freeVariables = 0;
-    if (sq_gettype(m_vm, function) != OT_CLOSURE ||
-        SQ_FAILED(sq_getclosureinfo(m_vm, function, &parameters, &freeVariables)) ||
-        parameters == m_argumentCount)
-        return true;
-    // Only a function whose parameter count differs reads its defaults and "..." from the
-    // description the runtime gives scripts.
-    const SQInteger top = sq_gettop(m_vm);
-    bool takes = true;
-    sq_push(m_vm, function);
-    sq_pushstring(m_vm, "getinfos", -1);
-    if (SQ_SUCCEEDED(sq_get(m_vm, -2)))
-    {
-        sq_push(m_vm, function);
-        if (SQ_SUCCEEDED(sq_call(m_vm, 1, SQTrue, SQFalse)))
-        {
-            SquirrelObject infos(m_vm);
-            infos.AttachToStackObject(-1);
-            const SQInteger defaults = infos.GetValue("defparams").Len();
-            const bool variable = infos.GetInt("varargs") != 0;
-            takes = m_argumentCount >= parameters - defaults && (m_argumentCount <= parameters || variable);
-        }
-    }
-    sq_settop(m_vm, top);
-    return takes;
 }
 
 // A nested call (an event sent from a native) ends inside the outer call's native, which may still

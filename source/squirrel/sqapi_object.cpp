@@ -44,6 +44,17 @@ SQRESULT sq_setparamscheck(HSQUIRRELVM v, SQInteger nparamscheck, const SQChar* 
     return SQ_OK;
 }
 
+SQBool sq_closuretakes(HSQUIRRELVM v, SQInteger idx, SQInteger nargs) {
+    const SQObjectPtr& o = v->StackAt(idx);
+    return o._type != OT_CLOSURE || _closure(o)->_function->Takes(nargs) ? SQTrue : SQFalse;
+}
+
+SQRESULT sq_setnamedparamscheck(HSQUIRRELVM v, SQInteger nparamscheck, const SQChar* typemask) {
+    SQRESULT result = sq_setparamscheck(v, nparamscheck, typemask);
+    if (SQ_SUCCEEDED(result)) _nativeclosure(v->Top())->_countErrorNamed = true;
+    return result;
+}
+
 SQRESULT sq_bindenv(HSQUIRRELVM v, SQInteger idx) {
     SQObjectPtr o = v->StackAt(idx);
     SQObjectPtr& env = v->Top();

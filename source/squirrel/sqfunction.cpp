@@ -120,6 +120,7 @@ SQNativeClosure* SQNativeClosure::Clone() {
     c->_outers = _outers;
     c->_name = _name;
     c->_nparamscheck = _nparamscheck;
+    c->_countErrorNamed = _countErrorNamed;
     c->_typecheck = _typecheck;
     c->SetEnv(_env);
     return c;

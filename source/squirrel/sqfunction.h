@@ -53,6 +53,11 @@ struct SQFunctionProto : SQRefCounted {
 
     static SQFunctionProto* Create(SQSharedState* ss);
     SQInteger NumParams() const { return (SQInteger)_parameters.size(); }
+    // Whether a call with nargs values ("this" included) enters: defaults stand in for missing
+    // trailing parameters, and "..." takes extra values.
+    bool Takes(SQInteger nargs) const {
+        return nargs >= NumParams() - _ndefaults && (nargs <= NumParams() || _varparams);
+    }
     SQInteger LineAt(SQInteger pc) const;
     void Finalize() override;
     void Traverse(SQCollector& gc) override;
@@ -94,6 +99,7 @@ struct SQNativeClosure : SQRefCounted {
     std::vector<SQObjectPtr> _outers;
     SQObjectPtr _name;
     SQInteger _nparamscheck = 0;
+    bool _countErrorNamed = false; // a wrong count names the native and its counts
     std::vector<SQInteger> _typecheck;
     SQWeakRef* _env = nullptr;
 

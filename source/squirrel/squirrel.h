@@ -195,6 +195,12 @@ void sq_newtableex(HSQUIRRELVM v, SQInteger initialcapacity);
 void sq_newarray(HSQUIRRELVM v, SQInteger size);
 void sq_newclosure(HSQUIRRELVM v, SQFUNCTION func, SQInteger nfreevars);
 SQRESULT sq_setparamscheck(HSQUIRRELVM v, SQInteger nparamscheck, const SQChar* typemask);
+// As sq_setparamscheck; a call with another count raises "<name>: expected <n> parameters, got <m>"
+// ("at least <n>" for a negative check; "this" not counted) instead of "wrong number of parameters".
+SQRESULT sq_setnamedparamscheck(HSQUIRRELVM v, SQInteger nparamscheck, const SQChar* typemask);
+// Whether the script function at idx would enter with nargs values ("this" included), by the rule
+// of a call; true for anything else, which checks its own.
+SQBool sq_closuretakes(HSQUIRRELVM v, SQInteger idx, SQInteger nargs);
 SQRESULT sq_bindenv(HSQUIRRELVM v, SQInteger idx);
 void sq_pushstring(HSQUIRRELVM v, const SQChar* s, SQInteger len);
 void sq_pushfloat(HSQUIRRELVM v, SQFloat f);

@@ -9,6 +9,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <new>
 #include <string>
 
 bool SQVM::RaiseError(const SQChar* fmt, ...) {
@@ -132,17 +133,36 @@ bool SQVM::CreateClassInstance(SQClass* c, SQInteger nargs, SQInteger stackbase,
     return true;
 }
 
+static bool RaiseCountError(SQVM* v, SQNativeClosure* nc, SQInteger nargs) {
+    if (!nc->_countErrorNamed) return v->RaiseError("wrong number of parameters");
+    SQInteger check = nc->_nparamscheck;
+    SQInteger expected = (check > 0 ? check : -check) - 1;
+    const SQChar* name = nc->_name._type == OT_STRING ? _string(nc->_name)->_val : "native";
+    return v->RaiseError("%s: expected %s%d parameter%s, got %d", name, check > 0 ? "" : "at least ", (int)expected,
+                         expected == 1 ? "" : "s", (int)(nargs - 1));
+}
+
 static bool CheckParams(SQVM* v, SQNativeClosure* nc, SQInteger nargs, SQObjectPtr* base) {
     SQInteger check = nc->_nparamscheck;
-    if ((check > 0 && nargs != check) || (check < 0 && nargs < -check)) {
-        return v->RaiseError("wrong number of parameters");
-    }
+    if ((check > 0 && nargs != check) || (check < 0 && nargs < -check)) return RaiseCountError(v, nc, nargs);
     size_t n = nc->_typecheck.size();
     for (size_t i = 0; i < n && (SQInteger)i < nargs; ++i) {
         SQInteger mask = nc->_typecheck[i];
         if (mask != -1 && !(base[i]._type & mask)) return v->RaiseParamTypeError((SQInteger)i, mask, base[i]._type);
     }
     return true;
+}
+
+// No C++ exception of a native crosses the machine: it fails the call with the runtime error "Out of
+// memory" (a failed allocation) or "Internal failure".
+static inline SQInteger CallGuarded(SQVM* v, SQNativeClosure* nc) noexcept {
+    try {
+        return nc->_function(v);
+    } catch (const std::bad_alloc&) {
+        return sq_throwerror(v, "Out of memory");
+    } catch (...) {
+        return sq_throwerror(v, "Internal failure");
+    }
 }
 
 bool SQVM::CallNative(SQNativeClosure* nc, SQInteger nargs, SQObjectPtr* base, SQObjectPtr& ret,
@@ -164,7 +184,7 @@ bool SQVM::CallNative(SQNativeClosure* nc, SQInteger nargs, SQObjectPtr* base, S
     ci.native = nc;
     _calls.push_back(ci);
     ++_nestedcalls;
-    SQInteger r = nc->_function(this);
+    SQInteger r = CallGuarded(this, nc);
     --_nestedcalls;
     _calls.pop_back();
     _stackbase = savedbase;

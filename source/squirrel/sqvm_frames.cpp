@@ -14,9 +14,9 @@ bool SQVM::EnterFrame(SQClosure* closure, SQObjectPtr* base, SQInteger nargs, SQ
     if ((needed > _stacksize && !GrowStack(needed)) || _calls.size() >= (size_t)kMaxCallDepth) {
         return RaiseError("stack overflow");
     }
+    if (!f->Takes(nargs)) return RaiseError("wrong number of parameters");
     if (nargs < nparams) {
         SQInteger firstDefault = nparams - f->_ndefaults;
-        if (nargs < firstDefault) return RaiseError("wrong number of parameters");
         for (SQInteger i = nargs; i < nparams; ++i) base[i] = closure->_defaultparams[(size_t)(i - firstDefault)];
     }
     if (f->_varparams) {
@@ -26,7 +26,6 @@ bool SQVM::EnterFrame(SQClosure* closure, SQObjectPtr* base, SQInteger nargs, SQ
         base[nparams] = SQObjectPtr(vargv);
         sp = base + nparams + 1;
     } else {
-        if (nargs > nparams) return RaiseError("wrong number of parameters");
         sp = base + nparams;
     }
     // A bound environment that has died leaves `this` null.

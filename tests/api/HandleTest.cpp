@@ -137,6 +137,8 @@ TEST_F(HandleTest, NativeArgumentChecksRaiseOneErrorEachAndChangeNothing)
         {"MoveItem(item, Matrix3())", "error: Invalid instance type"},
         {"MoveItem(Vector(), Matrix4())", "error: invalid type tag"},
         {"MoveItem(item)", "error: MoveItem: expected 2 parameters, got 1"},
+        // The count is checked before the types: a wrong count is named whatever the values are.
+        {"MoveItem(1, 2, 3)", "error: MoveItem: expected 2 parameters, got 3"},
     };
     int item = 1, scene = 0;
     for (const Case& c : cases)

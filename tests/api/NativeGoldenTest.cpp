@@ -143,14 +143,10 @@ GoldenSlot ReadRootSlot(HSQUIRRELVM vm, const std::string& name)
     {
     case OT_NATIVECLOSURE:
     {
-        // The binding keeps the count check with the native (its one free value) and leaves the
-        // runtime the types.
+        // The runtime checks the count, naming the native when it is wrong, and the types.
         const SQNativeClosure* closure = _nativeclosure(object);
         slot.kind = "native";
-        const auto* binding = closure->_outers.size() == 1
-                                  ? static_cast<const nNativeBinding*>(_userpointer(closure->_outers[0]))
-                                  : nullptr;
-        slot.value = binding ? std::to_string(binding->parameterCheck) : "unbound";
+        slot.value = closure->_countErrorNamed ? std::to_string(closure->_nparamscheck) : "unnamed";
         for (SQInteger mask : closure->_typecheck)
             slot.value += " " + std::to_string(mask);
         sq_getclosurename(vm, -1);

@@ -8,8 +8,6 @@
 #include "script/nObjectType.h"
 #include "script/nSquirrelVM.h"
 
-#include <new>
-
 namespace
 {
 SQInteger TypeOfGeometryTemplate(HSQUIRRELVM vm)
@@ -23,54 +21,13 @@ const nScriptClassMethod GeometryTemplateMethods[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-bool CountFits(int32_t check, SQInteger count)
+// Pushes the native closure, named, with its count check and its type mask (null for none). The
+// machine checks both before the function runs, and keeps C++ exceptions from crossing it.
+bool PushNative(HSQUIRRELVM vm, SQFUNCTION function, SQInteger parameterCheck, const char* name,
+                const char* typeMask)
 {
-    return check > 0 ? count == check : count >= -check;
-}
-
-// The check as the script sees it: parameters, "this" not counted.
-SQInteger RaiseCountError(HSQUIRRELVM vm, int32_t check, SQInteger count)
-{
-    const SQInteger expected = (check > 0 ? check : -check) - 1;
-    return sq_throwerror(vm, nString::Format("%s: expected %s%d parameter%s, got %d",
-                                             GetRunningNativeName(vm), check > 0 ? "" : "at least ",
-                                             int(expected), expected == 1 ? "" : "s", int(count - 1))
-                                 .GetText());
-}
-
-// Every native and every method of a native class runs through here, its binding held as the
-// closure's one free value (the runtime pushes it after the arguments). The runtime checks the
-// arguments' types only: the count is checked here, so that its error names the native and what it
-// takes. No C++ exception of the function crosses the machine.
-SQInteger CallBoundNative(HSQUIRRELVM vm) noexcept
-{
-    SQUserPointer record = nullptr;
-    sq_getuserpointer(vm, -1, &record);
-    sq_poptop(vm);
-    const nNativeBinding& binding = *static_cast<const nNativeBinding*>(record);
-    const SQInteger count = sq_gettop(vm);
-    if (!CountFits(binding.parameterCheck, count))
-        return RaiseCountError(vm, binding.parameterCheck, count);
-    try
-    {
-        return binding.function(vm);
-    }
-    catch (const std::bad_alloc&)
-    {
-        return sq_throwerror(vm, "Out of memory");
-    }
-    catch (...)
-    {
-        return sq_throwerror(vm, "Internal failure");
-    }
-}
-
-// Pushes the bound closure, named, with the type mask (null for none).
-bool PushBoundNative(HSQUIRRELVM vm, const nNativeBinding& binding, const char* name, const char* typeMask)
-{
-    sq_pushuserpointer(vm, const_cast<nNativeBinding*>(&binding));
-    sq_newclosure(vm, CallBoundNative, 1);
-    return SQ_SUCCEEDED(sq_setparamscheck(vm, 0, typeMask)) &&
+    sq_newclosure(vm, function, 0);
+    return SQ_SUCCEEDED(sq_setnamedparamscheck(vm, parameterCheck, typeMask)) &&
            SQ_SUCCEEDED(sq_setnativeclosurename(vm, -1, name));
 }
 
@@ -78,7 +35,7 @@ bool PushBoundNative(HSQUIRRELVM vm, const nNativeBinding& binding, const char* 
 bool AddMethod(HSQUIRRELVM vm, const char* slotName, const nScriptClassMethod& method)
 {
     sq_pushstring(vm, slotName, -1);
-    return PushBoundNative(vm, method.binding, method.name, method.typeMask) &&
+    return PushNative(vm, method.function, method.parameterCount, method.name, method.typeMask) &&
            SQ_SUCCEEDED(sq_newslot(vm, -3, SQFalse));
 }
 // Leaves the class of the descriptor's name on the stack when the root table (at -1) holds it.
@@ -102,7 +59,7 @@ void RegisterNative(HSQUIRRELVM vm, const nNativeEntry& native)
 {
     sq_pushroottable(vm);
     sq_pushstring(vm, native.name, -1);
-    PushBoundNative(vm, native.binding, native.name, native.typeMask);
+    PushNative(vm, native.function, SQ_MATCHTYPEMASKSTRING, native.name, native.typeMask);
     sq_newslot(vm, -3, SQFalse);
     sq_pop(vm, 1);
 }

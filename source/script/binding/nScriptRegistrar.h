@@ -4,49 +4,13 @@
 
 #include <cstdint>
 
-// What the binding keeps of a native, or of a method of a native class: its function and the count
-// of values it takes, "this" counted (n exactly n, -n at least n, 0 any number). A call with
-// another count raises "<name>: expected <n> parameters, got <m>" ("this" not counted) before the
-// function runs, and a C++ exception of the function becomes the runtime error "Out of memory" (a
-// failed allocation) or "Internal failure". The machine keeps the record's address: registration
-// tables are static.
-struct nNativeBinding
-{
-    SQFUNCTION function;
-    int32_t parameterCheck;
-};
-
-// The values a Squirrel type mask stands for, "this" included: one per letter, "|" joining
-// alternatives of one value and blanks ignored.
-constexpr int32_t TypeMaskCount(const char* typeMask)
-{
-    int32_t count = 0;
-    bool alternative = false;
-    for (const char* letter = typeMask; letter && *letter; ++letter)
-    {
-        if (*letter == ' ')
-            continue;
-        if (*letter == '|')
-            alternative = true;
-        else if (alternative)
-            alternative = false;
-        else
-            ++count;
-    }
-    return count;
-}
-
 // One native of a group's registration table: it takes exactly as many values as its type mask
-// has letters.
+// has letters ("this" included). A call with another count raises "<name>: expected <n>
+// parameters, got <m>" ("this" not counted) before the function runs.
 struct nNativeEntry
 {
-    constexpr nNativeEntry(const char* name, SQFUNCTION function, const char* typeMask)
-        : name(name), binding{function, TypeMaskCount(typeMask)}, typeMask(typeMask)
-    {
-    }
-
     const char* name;
-    nNativeBinding binding;
+    SQFUNCTION function;
     const char* typeMask;
 };
 
@@ -54,14 +18,9 @@ struct nNativeEntry
 // n, -n at least n). The type mask is a Squirrel type-mask string, or null for no type check.
 struct nScriptClassMethod
 {
-    constexpr nScriptClassMethod(const char* name, SQFUNCTION function, int32_t parameterCount,
-                                 const char* typeMask)
-        : name(name), binding{function, parameterCount}, typeMask(typeMask)
-    {
-    }
-
     const char* name;
-    nNativeBinding binding;
+    SQFUNCTION function;
+    int32_t parameterCount;
     const char* typeMask;
 };
 
