@@ -6,8 +6,8 @@
 #include "render/gl/nEGLFBO.h"
 #include "render/gl/nEGLGeometry.h"
 #include "render/gl/nEGLProgram.h"
-#include "render/gl/nEGLRenderWindow.h"
 #include "render/gl/nEGLRBO.h"
+#include "render/gl/nEGLRenderWindow.h"
 #include "render/gl/nEGLShader.h"
 #include "render/gl/nEGLTables.h"
 #include "render/gl/nEGLTexture.h"
@@ -163,11 +163,12 @@ void nEGLRenderer::DrawPrimitives(uint32_t primitive, uint32_t count, uint32_t i
 
 bool nEGLRenderer::LoadExtensions()
 {
-    if (EGL().IsLoaded())
-        return true;
     nList<nString> missing;
-    if (EGL().Load(missing))
+    if (EGL().IsLoaded() || EGL().Load(missing))
+    {
+        m_maxAnisotropy = nEGLTexture::GetMaxAnisotropy();
         return true;
+    }
     m_infoText = "Insufficient OpenGL support, the following entry points could not be found:\n\n";
     for (const auto* node = missing.GetHead(); node != nullptr; node = node->next)
     {

@@ -80,9 +80,10 @@ private:
     // Sets the swap interval and logs how the driver answered.
     void ApplyVSync(bool on);
     nEGLTexture* LoadDDS(const nString& path);
-    // "Texture:Filtering:Sample" within 1 to the most the context takes, else the reader's own
-    // default; each reader keeps its check, so a refusal is told once.
-    float ReadAnisotropy(nSettingCheck& check, int32_t defaultSamples) const;
+    // Filters the bound texture with "Texture:Filtering:Sample" samples, within 1 to the most the
+    // context takes, else the reader's own default; each reader keeps its check, so a refusal is
+    // told once. Nothing where the context has no anisotropic filtering.
+    void ApplyAnisotropy(nSettingCheck& check, int32_t defaultSamples) const;
 
     nString m_glRendererName;
     nString m_glVendorName;
@@ -90,6 +91,7 @@ private:
     nEGLRenderWindow* m_currentWindow = nullptr;
     bool m_videoStarted = false;
     float m_viewport[4] = {};
+    float m_maxAnisotropy = 0.0f; // fixed for the context's life: asked once, when it is made
     nSettingCheck m_textureAnisotropyCheck{"Texture:Filtering:Sample"};
     nSettingCheck m_ddsAnisotropyCheck{"Texture:Filtering:Sample"};
 };

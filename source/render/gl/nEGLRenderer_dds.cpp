@@ -66,6 +66,6 @@ nEGLTexture* nEGLRenderer::LoadDDS(const nString& path)
         UploadLevel(file, level, bytes.GetData());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     texture->SetInternalFormat(file.internalFormat);
-    nEGLTexture::SetAnisotropy(ReadAnisotropy(m_ddsAnisotropyCheck, 4));
+    ApplyAnisotropy(m_ddsAnisotropyCheck, 4);
     return texture;
 }

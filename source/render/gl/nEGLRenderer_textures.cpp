@@ -46,7 +46,7 @@ nRenderTexture* nEGLRenderer::SetupTexture(nTexture* texture)
                  static_cast<GLsizei>(texture->GetHeight()), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  texture->GetPixels());
     object->SetInternalFormat(static_cast<uint32_t>(internalFormat));
-    nEGLTexture::SetAnisotropy(ReadAnisotropy(m_textureAnisotropyCheck, 2));
+    ApplyAnisotropy(m_textureAnisotropyCheck, 2);
     if (!renderTarget)
         EGL().GenerateMipmap(GL_TEXTURE_2D);
     return object;
@@ -109,11 +109,11 @@ void nEGLRenderer::GrabDisplayToPicture(nPicture* picture)
     picture->Flip(false, true);
 }
 
-float nEGLRenderer::ReadAnisotropy(nSettingCheck& check, int32_t defaultSamples) const
+void nEGLRenderer::ApplyAnisotropy(nSettingCheck& check, int32_t defaultSamples) const
 {
+    if (m_maxAnisotropy < 1.0f)
+        return;
     const int32_t samples = m_registry.GetInt("Texture:Filtering:Sample", defaultSamples);
-    const float largest = nEGLTexture::GetMaxAnisotropy();
-    if (largest < 1.0f)
-        return static_cast<float>(samples); // not used: the context filters without it
-    return static_cast<float>(check.Within(samples, 1, static_cast<int32_t>(largest), defaultSamples));
+    nEGLTexture::SetAnisotropy(
+        static_cast<float>(check.Within(samples, 1, static_cast<int32_t>(m_maxAnisotropy), defaultSamples)));
 }

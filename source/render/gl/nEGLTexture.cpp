@@ -108,8 +108,7 @@ bool HasAnisotropicFiltering()
 
 void nEGLTexture::SetAnisotropy(float samples)
 {
-    if (HasAnisotropicFiltering())
-        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, samples);
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, samples);
 }
 
 float nEGLTexture::GetMaxAnisotropy()

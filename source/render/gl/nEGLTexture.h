@@ -22,7 +22,7 @@ public:
 
     // Generates a name and binds it, as the loaders that fill levels themselves need.
     bool GenerateName();
-    // On the bound texture, where the context supports anisotropic filtering.
+    // On the bound texture; only where GetMaxAnisotropy is at least 1.
     static void SetAnisotropy(float samples);
     // The most samples SetAnisotropy takes; 0 where the context has no anisotropic filtering.
     static float GetMaxAnisotropy();

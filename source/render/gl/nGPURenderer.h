@@ -314,6 +314,7 @@ private:
     bool m_fogSuppressed = false;
     uint32_t m_technique = TechniqueNone;
     uint32_t m_sampleLevel = 0;
+    bool m_deferredAntialias = false;
     BatchCounters m_counters;
     nMatrix4 m_projection;
     // The particle pass's copies of one emitter's particles, kept between frames so that drawing
@@ -481,4 +482,5 @@ private:
     mutable nSettingCheck m_antialiasingSampleCheck{"Antialiasing:Sample"};
     mutable nSettingCheck m_pcfQualityCheck{"ShadowMapping:PCF:Quality"};
     mutable nSettingCheck m_pssmSplitCheck{"ShadowMapping:PSSM:Split"};
+    mutable nSettingCheck m_shadowMapSizeCheck{"ShadowMapping:Size"};
 };

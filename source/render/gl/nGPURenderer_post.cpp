@@ -61,9 +61,7 @@ nEGLTexture* nGPURenderer::PostProcess()
     const nRegistry* settings = GetViewCamera() ? GetViewCamera()->GetViewSettings() : nullptr;
     if (settings && !MetaFindTagInList(&settings->GetRoots(), "PostProcess", false))
         settings = nullptr;
-    const bool antialias =
-        m_technique == TechniqueDeferred && m_registry.GetBool("Antialiasing:Enable", false);
-    if (!settings && !antialias)
+    if (!settings && !m_deferredAntialias)
         return first;
     const auto active = [this, settings](const char* effect)
     {
@@ -80,10 +78,11 @@ nEGLTexture* nGPURenderer::PostProcess()
     m_fxBindFailing = false;
     uint32_t current = 0;
     if (active("SSAO"))
-        SSAO(settings->GetFloat("PostProcess:SSAO:Strength", 1.0f), settings->GetFloat("PostProcess:SSAO:Radius", 2.0f),
+        SSAO(settings->GetFloat("PostProcess:SSAO:Strength", 1.0f),
+             settings->GetFloat("PostProcess:SSAO:Radius", 2.0f),
              settings->GetFloat("PostProcess:SSAO:Distance", 100.0f),
              settings->GetFloat("PostProcess:SSAO:BlurRadius", 8.0f));
-    if (antialias && Antialias(current, 1 - current))
+    if (m_deferredAntialias && Antialias(current, 1 - current))
         current = 1 - current;
     if (active("Bloom"))
     {
@@ -99,9 +98,10 @@ nEGLTexture* nGPURenderer::PostProcess()
               settings->GetFloat("PostProcess:Bloom:Threshold", 0.95f),
               settings->GetFloat("PostProcess:Bloom:Exponent", 4.0f), radius);
     }
-    if (active("Noise") && Noise(current, 1 - current, settings->GetFloat("PostProcess:Noise:Strength", 0.25f),
-                                 settings->GetFloat("PostProcess:Noise:Monochromatic", 0.0f),
-                                 settings->GetFloat("PostProcess:Noise:LumaBias", 0.5f)))
+    if (active("Noise") &&
+        Noise(current, 1 - current, settings->GetFloat("PostProcess:Noise:Strength", 0.25f),
+              settings->GetFloat("PostProcess:Noise:Monochromatic", 0.0f),
+              settings->GetFloat("PostProcess:Noise:LumaBias", 0.5f)))
         current = 1 - current;
     SetBlendFunc(FactorSourceAlpha, FactorOneMinusSourceAlpha);
     return m_frameTextures[current].get();

@@ -8,7 +8,9 @@
 #include "render/nLightSource.h"
 #include "render/nRenderView.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace
 {
@@ -29,8 +31,9 @@ struct PointFace
 };
 // A 3 x 2 grid of cells; the fractions are those the point shadow programs test against.
 constexpr PointFace PointFaces[6] = {
-    {0.0f, 0.0f, 0.0f, 0.0f},        {0.33f, 0.0f, 0.0f, Pi / 2.0f},  {0.66f, 0.0f, 0.0f, Pi},
-    {0.0f, 0.5f, 0.0f, 3.0f * Pi / 2.0f}, {0.33f, 0.5f, Pi / 2.0f, 0.0f}, {0.66f, 0.5f, 3.0f * Pi / 2.0f, 0.0f},
+    {0.0f, 0.0f, 0.0f, 0.0f},       {0.33f, 0.0f, 0.0f, Pi / 2.0f},
+    {0.66f, 0.0f, 0.0f, Pi},        {0.0f, 0.5f, 0.0f, 3.0f * Pi / 2.0f},
+    {0.33f, 0.5f, Pi / 2.0f, 0.0f}, {0.66f, 0.5f, 3.0f * Pi / 2.0f, 0.0f},
 };
 
 // A square perspective projection looking down +Z, depth 0 at zNear and 1 at zFar.
@@ -90,7 +93,8 @@ void nGPURenderer::RenderShadowCasters(nRenderView& shadowView)
 }
 
 // The spot's one cell is the whole atlas; its camera spans the light's z-near to its volume range.
-void nGPURenderer::RecordSpotSplit(nLightSource& light, const nLightSourceSettings& settings, bool drawCasters)
+void nGPURenderer::RecordSpotSplit(nLightSource& light, const nLightSourceSettings& settings,
+                                   bool drawCasters)
 {
     nMatrix4 projection;
     light.ComputeProjectionMatrix(projection);
@@ -113,15 +117,15 @@ void nGPURenderer::RecordProjectionSplit(nLightSource& light)
         RecordSpotSplit(light, settings, false);
 }
 
+// A context that does not tell its largest texture leaves the size unbounded above.
 uint32_t nGPURenderer::ClampShadowMapSize(int32_t size) const
 {
     const uint32_t largest = GetMaxTextureSize();
-    uint32_t clamped = size < static_cast<int32_t>(MinShadowMapSize) ? MinShadowMapSize : static_cast<uint32_t>(size);
-    if (largest >= MinShadowMapSize && clamped > largest)
-        clamped = largest;
-    if (clamped != static_cast<uint32_t>(size))
-        nLogHolder::Get() << "[*] ShadowMapping:Size " << size << " taken as " << clamped << ".\n";
-    return clamped;
+    const int32_t highest = largest >= MinShadowMapSize
+                                ? static_cast<int32_t>(std::min<uint32_t>(largest, INT32_MAX))
+                                : INT32_MAX;
+    return static_cast<uint32_t>(
+        m_shadowMapSizeCheck.Clamp(size, static_cast<int32_t>(MinShadowMapSize), highest));
 }
 
 bool nGPURenderer::RenderShadowMap(nLightSource& light)

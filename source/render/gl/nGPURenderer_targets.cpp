@@ -15,25 +15,17 @@ constexpr uint32_t RenderbufferRGBA8 = 0;
 constexpr uint32_t RenderbufferHalfFloat = 1;
 constexpr uint32_t RenderbufferDepth24 = 2;
 
-std::unique_ptr<nEGLTexture> MakeTexture(nGPURenderer& renderer, uint32_t width, uint32_t height, uint32_t format,
-                                         bool filtering)
+// The renderer's own targets are read back at screen or light-space positions: a read past the
+// edge (a blur's, an occlusion probe's, a shadow filter's tap) takes the edge, not the other side.
+std::unique_ptr<nEGLTexture> MakeTexture(nGPURenderer& renderer, uint32_t width, uint32_t height,
+                                         uint32_t format, bool filtering)
 {
     std::unique_ptr<nEGLTexture> texture(renderer.NewTexture());
     if (!texture)
         return nullptr;
     texture->Create(width, height, format, true);
     texture->SetFiltering(filtering);
-    return texture;
-}
-
-// What the frame's passes draw into and read back at screen positions: a read past the edge (a
-// blur's or an occlusion probe's) takes the edge, not the other side of the frame.
-std::unique_ptr<nEGLTexture> MakeFrameTarget(nGPURenderer& renderer, uint32_t width, uint32_t height,
-                                             uint32_t format, bool filtering)
-{
-    std::unique_ptr<nEGLTexture> texture = MakeTexture(renderer, width, height, format, filtering);
-    if (texture)
-        texture->SetClampToEdge();
+    texture->SetClampToEdge();
     return texture;
 }
 
@@ -73,7 +65,8 @@ void nGPURenderer::SetRenderTechnique(uint32_t technique, bool force)
 {
     nLogHolder::Get() << "[H] Switching rendering technique.\n";
     if (technique == TechniqueNone)
-        technique = m_registry.GetString("Technique", "Fixed") == "Deferred" ? TechniqueDeferred : TechniqueForward;
+        technique =
+            m_registry.GetString("Technique", "Fixed") == "Deferred" ? TechniqueDeferred : TechniqueForward;
     if (!m_renderToTexture && technique == TechniqueDeferred)
         technique = TechniqueForward;
     if (technique == m_technique && !force)
@@ -85,33 +78,34 @@ void nGPURenderer::SetRenderTechnique(uint32_t technique, bool force)
     m_multisampleUnresolved = false;
     m_technique = technique;
     const bool forward = technique == TechniqueForward;
-    m_sampleLevel = forward && m_hardwareMultisample && m_registry.GetBool("Antialiasing:Enable", false)
-                        ? SampleLevel(ReadAntialiasingSamples())
-                        : 0;
+    const bool antialiased = m_registry.GetBool("Antialiasing:Enable", false);
+    m_sampleLevel =
+        forward && m_hardwareMultisample && antialiased ? SampleLevel(ReadAntialiasingSamples()) : 0;
+    // The deferred frame is antialiased by a pass of the post chain instead of by samples.
+    m_deferredAntialias = technique == TechniqueDeferred && antialiased;
     m_alphaToCoverage = m_sampleLevel != 0;
     const uint32_t width = m_outputWidth;
     const uint32_t height = m_outputHeight;
     nLogHolder::Get() << "SetRenderTechnique(): " << width << "x" << height << "\n";
     const bool floatTextures = m_registry.GetBool("Texture:Float:Enable", false);
     for (std::unique_ptr<nEGLTexture>& texture : m_frameTextures)
-        texture =
-            MakeFrameTarget(*this, width, height, floatTextures ? TextureHalfFloat : TextureRGBA8, true);
+        texture = MakeTexture(*this, width, height, floatTextures ? TextureHalfFloat : TextureRGBA8, true);
     if (!m_msaaFBO || !m_frameFBO)
         return;
     if (forward)
     {
         if (UsesMultisampleTarget())
         {
-            m_msaaColorRBO = MakeRenderbuffer(*this, width, height,
-                                              floatTextures ? RenderbufferHalfFloat : RenderbufferRGBA8,
-                                              m_sampleLevel);
+            m_msaaColorRBO =
+                MakeRenderbuffer(*this, width, height,
+                                 floatTextures ? RenderbufferHalfFloat : RenderbufferRGBA8, m_sampleLevel);
             m_depthRBO = MakeRenderbuffer(*this, width, height, RenderbufferDepth24, m_sampleLevel);
             m_msaaFBO->Bind();
             m_msaaFBO->SetColorTargetRBO(m_msaaColorRBO.get());
             m_msaaFBO->SetDepthRBO(m_depthRBO.get());
             m_msaaFBO->Unbind();
         }
-        m_frameDepthTexture = MakeFrameTarget(*this, width, height, TextureDepth24, false);
+        m_frameDepthTexture = MakeTexture(*this, width, height, TextureDepth24, false);
         m_frameFBO->Bind();
         m_frameFBO->SetColorTarget(m_frameTextures[0].get());
         m_frameFBO->SetDepthTexture(m_frameDepthTexture.get());
@@ -121,7 +115,7 @@ void nGPURenderer::SetRenderTechnique(uint32_t technique, bool force)
     nEGLTexture* targets[4] = {};
     for (uint32_t index = 0; index < 4; ++index)
     {
-        m_gBuffer[index] = MakeFrameTarget(*this, width, height, TextureHalfFloat, false);
+        m_gBuffer[index] = MakeTexture(*this, width, height, TextureHalfFloat, false);
         targets[index] = m_gBuffer[index].get();
     }
     m_depthRBO = MakeRenderbuffer(*this, width, height, RenderbufferDepth24, 0);
@@ -143,7 +137,7 @@ void nGPURenderer::SetupFXTargets(int32_t scale)
     const uint32_t width = m_outputWidth / divisor ? m_outputWidth / divisor : 1;
     const uint32_t height = m_outputHeight / divisor ? m_outputHeight / divisor : 1;
     for (std::unique_ptr<nEGLTexture>& texture : m_fxTextures)
-        texture = MakeFrameTarget(*this, width, height, TextureHalfFloat, true);
+        texture = MakeTexture(*this, width, height, TextureHalfFloat, true);
     m_fxScale = divisor;
 }
 
