@@ -1,3 +1,4 @@
+#include "core/base/nMemoryBudget.h"
 #include "engine/items/nItem.h"
 #include "engine/items/nMObject.h"
 #include "engine/scene/SceneFileFixture.h"
@@ -83,7 +84,8 @@ TEST_F(SceneTemplate, ATemplateWithABareScriptUnitSaysWhatItsInstancesNeed)
 {
     WriteScript(CountedScript);
     WriteFile("bare.nms", "<NML=1.0>\n<Scene=<ScriptUnit=<Script=\"@scripts/items.nut\"><Class=\"Counted\">>"
-                          "<Items=" + Object("Box", 0) + ">>\n");
+                          "<Items=" +
+                              Object("Box", 0) + ">>\n");
     WriteFile("wrapped.nms", Template(Object("Crate", 0)));
     scene->NewInstance("bare", "@scripts/bare.nms");
     scene->NewInstance("bare again", "@scripts/bare.nms");
@@ -91,10 +93,11 @@ TEST_F(SceneTemplate, ATemplateWithABareScriptUnitSaysWhatItsInstancesNeed)
     scene->Setup();
 
     EXPECT_EQ(scene->GetObjects().GetCount(), 3u);
-    EXPECT_EQ(CountLines("[*] Template '@scripts/bare.nms' gives its scene script as a bare <ScriptUnit>: its "
-                         "instances run only the units of a <ScriptedObject=<ScriptUnit=...>> tag, so they run "
-                         "none."),
-              1u)
+    EXPECT_EQ(
+        CountLines("[*] Template '@scripts/bare.nms' gives its scene script as a bare <ScriptUnit>: its "
+                   "instances run only the units of a <ScriptedObject=<ScriptUnit=...>> tag, so they run "
+                   "none."),
+        1u)
         << log;
     EXPECT_EQ(CountLines("[S] template script"), 1u) << log;
     EXPECT_EQ(log.find("[*] Template '@scripts/wrapped.nms'"), std::string::npos) << log;
@@ -133,6 +136,35 @@ TEST_F(SceneTemplate, TheDepthLimitStillStopsADeepChainOfDistinctTemplates)
     const size_t at = log.find(line);
     EXPECT_NE(at, std::string::npos) << log;
     EXPECT_EQ(log.find(line, at + 1), std::string::npos) << "said once per load";
+}
+
+// An instance finds room for its items before it builds, but what the build loads beside them (a
+// terrain's heights) may take that room: the items past it are refused with the load's one budget
+// line, and the rest of the instance stands.
+TEST_F(SceneTemplate, ItemsPastTheRoomAnInstanceFoundAreRefusedWithTheBudgetLine)
+{
+    WriteFile("heavy.nms",
+              "<NML=1.0>\n<Scene=<Items=<MTerrain=<MItem=<Id=\"Ground\"><UId=0><Active>><Terrain=<Item>"
+              "<Heightmap=<Width=63><Height=63><Data=\"@scripts/flat.raw\"><Resolution=1.0>>>>" +
+                  Object("A", 1) + Object("B", 2) + Object("C", 3) + ">>\n");
+    nMemoryBudget& budget = nMemoryBudget::Run();
+    budget.Reset();
+    scene->NewInstance("first", "@scripts/heavy.nms");
+    scene->Setup();
+    ASSERT_EQ(scene->GetObjects().GetCount(), 3u) << log;
+    const size_t oneInstance = budget.GetUsed();
+    ASSERT_TRUE(budget.Reserve(budget.GetLimit() - budget.GetUsed() - (oneInstance - 1)));
+    scene->NewInstance("second", "@scripts/heavy.nms");
+    scene->Setup();
+
+    EXPECT_EQ(scene->GetTerrains().GetCount(), 2u);
+    EXPECT_EQ(scene->GetObjects().GetCount(), 5u) << "C of the second instance is refused";
+    EXPECT_EQ(
+        CountLines("[!] '@scripts/heavy.nms' asks for 1 MiB more than the run's 2 GiB budget allows: an "
+                   "instanced item refused."),
+        1u)
+        << log;
+    budget.Reset();
 }
 
 TEST_F(SceneTemplate, ATemplateWithLargeUidsKeepsItsLinksInEveryCopy)
