@@ -12,3 +12,5 @@ foreach (shape in [["return ", "(", "1", ")"], ["return ", "[(", "1", ")]"], ["r
     local text = shape[0] + repeated(shape[1], 100000) + shape[2] + repeated(shape[3], 100000);
     try { compilestring(text); } catch (e) print(e + "\n");
 }
+// Neither is a chain of one operator, however long.
+foreach (link in [" && 1", " || 1", " && \"a\" in {a = 1}"]) compilestring("return 1" + repeated(link, 100000));
