@@ -23,4 +23,7 @@ private:
     void Detach(HSQUIRRELVM vm);
 
     HSQOBJECT m_object;
+    // The argument count a call of this function was found to take: the events of every item of a
+    // class call the one held method with the same count, and are checked once.
+    int32_t m_argumentCountTaken = -1;
 };

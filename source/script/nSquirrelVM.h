@@ -97,6 +97,7 @@ private:
     int32_t m_argumentCount = 0;
     SQInteger m_callBase = 0;  // stack top before the pending call's pushes
     size_t m_callLentBase = 0; // lent argument handles before the pending call's pushes
+    nSquirrelObject* m_pendingFunction = nullptr; // the held function of the pending call, if any
     nArgumentHandles m_argumentHandles;
     nCompiledScripts m_compiledScripts;
     bool m_callPending = false;

@@ -332,12 +332,14 @@ bool nSquirrelVM::BeginCall(const char* name, nScriptObject* function, nScriptOb
         return false;
     AbandonCall();
     const SQInteger top = sq_gettop(m_vm);
+    m_pendingFunction = nullptr;
     if (function)
     {
         const HSQOBJECT* callee = FindObject(this, function);
         if (!callee)
             return false;
         sq_pushobject(m_vm, *callee);
+        m_pendingFunction = static_cast<nSquirrelObject*>(function);
     }
     else
     {
@@ -410,8 +412,14 @@ bool nSquirrelVM::EndCall(nScriptValue* out)
 bool nSquirrelVM::EndCallTo(nScriptValue* out, const nScriptCallee& callee)
 {
     if (!m_callPending || !IsOpen() || GetState() != ScriptVMRunning ||
-        sq_closuretakes(m_vm, m_callBase + 1, m_argumentCount))
+        (m_pendingFunction && m_pendingFunction->m_argumentCountTaken == m_argumentCount))
         return EndCall(out);
+    if (sq_closuretakes(m_vm, m_callBase + 1, m_argumentCount))
+    {
+        if (m_pendingFunction)
+            m_pendingFunction->m_argumentCountTaken = m_argumentCount;
+        return EndCall(out);
+    }
     AbandonCall();
     ReportRuntimeError(m_vm,
                        nString::Format("wrong number of parameters in '%s' of class '%s' (%s)",

@@ -14,7 +14,7 @@ bool SQVM::EnterFrame(SQClosure* closure, SQObjectPtr* base, SQInteger nargs, SQ
     if ((needed > _stacksize && !GrowStack(needed)) || _calls.size() >= (size_t)kMaxCallDepth) {
         return RaiseError("stack overflow");
     }
-    if (!f->Takes(nargs)) return RaiseError("wrong number of parameters");
+    if (nargs != nparams && !f->Takes(nargs)) return RaiseError("wrong number of parameters");
     if (nargs < nparams) {
         SQInteger firstDefault = nparams - f->_ndefaults;
         for (SQInteger i = nargs; i < nparams; ++i) base[i] = closure->_defaultparams[(size_t)(i - firstDefault)];
