@@ -156,32 +156,25 @@ float nScene2D::GetLayerY(int32_t y) const
     return float(y) - m_layerOffset.m[7] * m_internalHeight;
 }
 
-// From the tail toward the head: the smallest z-order below the limit wins, the first met of
-// equal ones.
+// The list is drawn from the head, so walking from the tail the first item that holds the cursor
+// is the one the player sees there. Items at the z-order limit or beyond are never below it.
 nItem2D* nScene2D::FindItemBelowCursor()
 {
     const float x = GetLayerX(m_input.x);
     const float y = GetLayerY(m_input.y);
-    nItem2D* best = nullptr;
-    float bestZOrder = 0.0f;
     const uint32_t stamp = NextStamp();
     for (auto* node = m_items.GetTail(); node; node = node->prev)
     {
         nItem2D* item = node->value;
         nSprite2D* sprite = AsSprite(item);
         if (!sprite || item == m_cursor || !item->GetInheritedState(stamp).shown ||
-            !(sprite->GetOpacity() > 0.0f) || sprite->HasStyle(StyleNonSensitive))
-            continue;
-        const float zOrder = item->GetZOrder();
-        if (!(zOrder < CursorZOrderLimit) || (best && !(zOrder < bestZOrder)))
+            !(sprite->GetOpacity() > 0.0f) || sprite->HasStyle(StyleNonSensitive) ||
+            !(item->GetZOrder() < CursorZOrderLimit))
             continue;
         if (Contains(item->MapToScreen(item->GetRect()), x, y))
-        {
-            best = item;
-            bestZOrder = zOrder;
-        }
+            return item;
     }
-    return best;
+    return nullptr;
 }
 
 void nScene2D::SendButtonEvents()

@@ -59,9 +59,10 @@ void nScene2D::Render(bool skipScriptUpdate)
         renderer->SetProjectionMatrix(projection);
         m_drawStamp = NextStamp(); // nothing that runs while the items draw changes them
         for (auto* node = m_items.GetHead(); node; node = node->next)
-            node->value->Draw(renderer);
+            if (node->value != m_cursor)
+                node->value->Draw(renderer);
         m_drawStamp = 0;
-        if (m_cursor)
+        if (m_cursor) // once, over everything: drawn twice a fading cursor would blend twice
             m_cursor->Draw(renderer);
         renderer->SetProjectionMatrix(identity);
         DrawFade(renderer);
@@ -103,21 +104,43 @@ void nScene2D::SortByZOrder()
     }
 }
 
-// One walk over the items as they stood: AlwaysOnTop ones go to the head, AlwaysBehind ones to
-// the tail. The walk runs over a copy of the order, so a moved item is never met twice.
+namespace
+{
+enum StackingLayer
+{
+    StackedBehind,
+    StackedAmongOthers,
+    StackedOnTop,
+};
+
+// AlwaysOnTop wins over AlwaysBehind on an item that has both.
+StackingLayer GetStackingLayer(nItem2D* item)
+{
+    const nSprite2D* sprite = AsSprite(item);
+    if (sprite && sprite->HasStyle(StyleAlwaysOnTop))
+        return StackedOnTop;
+    if (sprite && sprite->HasStyle(StyleAlwaysBehind))
+        return StackedBehind;
+    return StackedAmongOthers;
+}
+} // namespace
+
+// The list is drawn from the head, so AlwaysBehind items go first (under everything) and
+// AlwaysOnTop items last (over everything). Each layer keeps the order the z-order sort left, so
+// items of one z-order never trade places from frame to frame.
 void nScene2D::ApplyStackingStyles()
 {
     m_walk.clear();
     for (auto* node = m_items.GetHead(); node; node = node->next)
         m_walk.push_back(node->value);
-    for (nItem2D* item : m_walk)
-    {
-        nSprite2D* sprite = AsSprite(item);
-        if (sprite && sprite->HasStyle(StyleAlwaysOnTop))
-            MoveItemToFront(sprite, nullptr);
-        else if (sprite && sprite->HasStyle(StyleAlwaysBehind))
-            MoveItemToBack(sprite, nullptr);
-    }
+    auto* node = m_items.GetHead();
+    for (StackingLayer layer : {StackedBehind, StackedAmongOthers, StackedOnTop})
+        for (nItem2D* item : m_walk)
+            if (GetStackingLayer(item) == layer)
+            {
+                node->value = item;
+                node = node->next;
+            }
 }
 
 nMatrix3 nScene2D::GetItemProjection(bool resolutionInvariant, nRenderer* renderer) const

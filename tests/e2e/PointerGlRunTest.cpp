@@ -23,9 +23,7 @@ const char* const OptionsWindow = R"(
 function AddOptionsWindow(ui)
 {
     UISetInternalResolution(ui, 320, 240);
-    UISetSkin(ui, "skin_top.tga", "skin_left.tga", "skin_right.tga", "skin_bottom.tga", "skin_top_left.tga",
-        "skin_top_right.tga", "skin_bottom_left.tga", "skin_bottom_right.tga", 0xFF302418, 0xFFFFFFFF, 4, 20, 15,
-        "Default");
+    UseDemoSkin(ui);
     local window = UIAddWindow(ui, 1, 40, 40, 200, 120);
     WindowSetTitle(window, "Options");
     local sizer = UIAddVerticalSizerWidget(ui, 2);
@@ -41,20 +39,11 @@ function AddOptionsWindow(ui)
     WindowSetBaseWidget(window, sizer);
     return [window, check, start];
 }
-
-function Centre(widget)
-{
-    local at = WidgetGetScreenPosition(CastToWidget(widget));
-    local rect = WidgetGetRect(widget);
-    return [(at.x + (rect.ex - rect.sx) / 2).tointeger(), (at.y + (rect.ey - rect.sy) / 2).tointeger()];
-}
 )";
 
-// The script polls the mouse every frame and walks the real pointer through its steps: each step
-// waits until the mouse reads what the step did, then lets the 2D layer see it for a few frames.
-// At the end it grabs the frame the 2D layer has drawn.
+// The script polls the mouse every frame and walks the real pointer through its steps. At the
+// end it grabs the frame the 2D layer has drawn.
 const char* const PointerScript = R"(
-const Gap = 4;
 const FrameLimit = 3000;
 
 class S {
@@ -62,9 +51,7 @@ class S {
   ui = null;
   check = null;
   start = null;
-  steps = null;
-  step = -1;
-  settled = 0;
+  walk = null;
 
   function OnSetup(s) {
     ui = SceneGetUI(s);
@@ -80,23 +67,20 @@ class S {
     MouseUpdate();
   }
 
-  // Runs after the 2D layer has read the mouse, so pooling here takes nothing from it.
   function OnRenderUI(s) {
-    if (++frames == FrameLimit) { print("out of time at step " + step); SceneEnd(s); return; }
+    if (++frames == FrameLimit) { print("out of time at step " + walk.step); SceneEnd(s); return; }
     if (frames < 3) return;
-    if (steps == null) {
+    if (walk == null) {
       local c = Centre(check);
       local b = Centre(start);
       print("start at " + b[0] + " " + b[1]);
-      steps = [Move([300, 220]), Move(c), Press(true), Press(false), Move(b), Press(true), Press(false),
-               Move([300, 220])];
+      walk = PointerWalk([Move([300, 220]), Move(c), Press(true), Press(false),
+                          Do(function() { print("check " + CheckWidgetGetState(check)); }.bindenv(this)),
+                          Move(b), Press(true), Press(false), Move([300, 220])]);
     }
-    if (step >= 0 && !Reached(steps[step])) return;
-    if (++settled < Gap) return;
-    settled = 0;
-    if (step == 3) print("check " + CheckWidgetGetState(check));
-    if (++step == steps.len()) { Grab(s); return; }
-    if (Xdo(steps[step][0]) != 0) { print("xdotool failed"); SceneEnd(s); }
+    local state = walk.Advance();
+    if (state == "done") Grab(s);
+    else if (state == "failed") { print("xdotool failed"); SceneEnd(s); }
   }
 
   function Grab(s) {
@@ -166,21 +150,6 @@ class S {
 }
 )nut";
 
-// Writes the scene, its script and the window's skin, and runs it on the GPU renderer in a
-// 320 x 240 window.
-KestrunRun RunPointerScene(const TemporaryDirectory& directory, const char* script)
-{
-    directory.WriteFile("s.nut", std::string(PointerHelpers) + OptionsWindow + script);
-    directory.WriteFile("engine.cfg", "<NML=1.0>\n<Width=320><Height=240>\n");
-    directory.WriteFile("s.nms", "<NML=1.0>\n<Scene=<ScriptUnit=<Script=\"s.nut\"><Class=\"S\">><Items>>\n");
-    for (const auto& skin : std::filesystem::directory_iterator(KESTRUN_DEMO_DIR))
-        if (skin.path().filename().string().starts_with("skin_"))
-            std::filesystem::copy_file(skin.path(), directory.Path() / skin.path().filename());
-    KestrunProcess process(directory.Path(), {"s.nms", "-r", "egl2", "-m", "none", "-CC", FrameGrab::CoreData,
-                                              "-C", "engine.cfg"});
-    return process.WaitAtMost(120.0);
-}
-
 // White pixels on the row of the centre of the "Start" text within the text's reach.
 int WhitePixelsAround(const std::string& grab, int x, int y)
 {
@@ -202,7 +171,7 @@ TEST(PointerGlRun, TheRealPointerTogglesACheckBoxClicksAWidgetAndEntersAndLeaves
     if (const std::string unavailable = PointerRunUnavailable(); !unavailable.empty())
         GTEST_SKIP() << unavailable;
     TemporaryDirectory directory;
-    const KestrunRun run = RunPointerScene(directory, PointerScript);
+    const KestrunRun run = RunPointerScene(directory, std::string(OptionsWindow) + PointerScript);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output.find("[!]"), std::string::npos) << run.output;
     for (const char* line :
@@ -233,7 +202,7 @@ TEST(PointerGlRun, AClickOrAKeyTapShorterThanAFrameIsSeenOnce)
     if (const std::string unavailable = PointerRunUnavailable(); !unavailable.empty())
         GTEST_SKIP() << unavailable;
     TemporaryDirectory directory;
-    const KestrunRun run = RunPointerScene(directory, QuickClickScript);
+    const KestrunRun run = RunPointerScene(directory, std::string(OptionsWindow) + QuickClickScript);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output.find("[!]"), std::string::npos) << run.output;
     EXPECT_EQ(CountOccurrences(run.output, "[S] toggled\n"), 1u) << run.output;

@@ -95,6 +95,29 @@ TEST_F(Scene2DInput, OfTwoWindowsUnderTheCursorTheSmallerZOrderThenTheLaterWins)
     }
 }
 
+// What is drawn over the rest takes the cursor, whatever the z-orders within the stacking groups.
+TEST_F(Scene2DInput, TheWindowDrawnOnTopIsBelowTheCursor)
+{
+    nWindow* top = AddWindow("top", 100, 100, 200, 200);
+    top->AddStyle(StyleAlwaysOnTop);
+    top->SetZOrder(0.9f);
+    nWindow* plain = AddWindow("plain", 150, 150, 200, 200);
+    plain->SetZOrder(0.1f);
+    nWindow* behind = AddWindow("behind", 200, 200, 200, 200);
+    behind->AddStyle(StyleAlwaysBehind);
+    behind->SetZOrder(0.01f);
+    Frame(200, 200);
+    EXPECT_EQ(scene->GetWindowBelowCursor(), top);
+    Frame(320, 320);
+    EXPECT_EQ(scene->GetWindowBelowCursor(), plain);
+    Frame(380, 380);
+    EXPECT_EQ(scene->GetWindowBelowCursor(), behind);
+    // The cursor's filters still hold: an insensitive top window lets the one under it take it.
+    top->AddStyle(StyleNonSensitive);
+    Frame(201, 200);
+    EXPECT_EQ(scene->GetWindowBelowCursor(), plain);
+}
+
 TEST_F(Scene2DInput, AChildOfAHiddenParentIsNeverBelowTheCursor)
 {
     nWindow* parent = AddWindow("parent", 0, 0, 100, 100);

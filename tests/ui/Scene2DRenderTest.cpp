@@ -89,7 +89,10 @@ TEST_F(Scene2DRender, AFadeDrawsTwoFullScreenTrianglesWithinZeroAndOne)
     EXPECT_FLOAT_EQ(colour.w, 1.0f);
 }
 
-TEST_F(Scene2DRender, ItemsDrawByZOrderWithStackingStylesAndTheCursorLast)
+// AlwaysBehind items go under everything and AlwaysOnTop ones over everything, each group by
+// z-order; items of one z-order keep their places frame after frame, and the cursor is drawn once,
+// over everything.
+TEST_F(Scene2DRender, StackingStylesDrawUnderAndOverTheRestInAStableOrderAndTheCursorOnceLast)
 {
     TexturedSprite("a", 0, 0, 10, 10);
     TexturedSprite("b", 0, 0, 10, 10)->SetZOrder(0.9f);
@@ -97,11 +100,30 @@ TEST_F(Scene2DRender, ItemsDrawByZOrderWithStackingStylesAndTheCursorLast)
     TexturedSprite("top", 0, 0, 10, 10)->AddStyle(StyleAlwaysOnTop);
     TexturedSprite("behind", 0, 0, 10, 10)->AddStyle(StyleAlwaysBehind);
     TexturedSprite("d", 0, 0, 10, 10)->SetZOrder(0.1f);
-    scene->Render(true);
-    EXPECT_EQ(DrawnNames(), (std::vector<std::string>{"top", "b", "a", "c", "d", "behind"}));
-    EXPECT_EQ(renderer.triangleBatches.size(), 12u);
-    scene->Render(true);
-    EXPECT_EQ(DrawnNames(), (std::vector<std::string>{"top", "b", "a", "c", "d", "behind"}));
+    TexturedSprite("second top", 0, 0, 10, 10)->AddStyle(StyleAlwaysOnTop);
+    nSprite2D* nearest = TexturedSprite("nearest top", 0, 0, 10, 10);
+    nearest->AddStyle(StyleAlwaysOnTop);
+    nearest->SetZOrder(0.2f);
+    TexturedSprite("far behind", 0, 0, 10, 10)->AddStyle(StyleAlwaysBehind | StyleNonSensitive);
+    WritePicture("cursor.tga", 4, 4, [](uint32_t, uint32_t) { return 0xFFFFFFFFu; });
+    scene->SetCursor("cursor.tga");
+    ASSERT_NE(scene->GetCursor(), nullptr);
+    scene->GetCursor()->SetOpacity(0.5f);
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        renderer.triangleBatches.clear();
+        scene->Render(true);
+        std::vector<std::string> drawn = DrawnNames();
+        std::erase(drawn, "Cursor");
+        EXPECT_EQ(drawn,
+                  (Lines{"behind", "far behind", "b", "a", "c", "d", "top", "second top", "nearest top"}))
+            << frame;
+        ASSERT_EQ(renderer.triangleBatches.size(), 20u);
+        const nTexture* cursor = scene->GetCursor()->GetCacheTexture();
+        for (size_t batch = 0; batch < 20; ++batch)
+            EXPECT_EQ(renderer.triangleBatches[batch].texture == cursor, batch >= 18) << batch;
+        EXPECT_FLOAT_EQ(renderer.triangleBatches.back().colours[0].w, 0.5f);
+    }
 }
 
 TEST_F(Scene2DRender, AQuadShowsTheUsedPartOfItsTextureAtItsEffectiveOpacity)

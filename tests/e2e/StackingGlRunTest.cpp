@@ -1,0 +1,90 @@
+#include "e2e/KestrunProcess.h"
+#include "e2e/PointerScript.h"
+#include "e2e_frame/FrameGrab.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace
+{
+// Three windows of one z-order side by side, each overlapping the next by 40 pixels: a red one
+// AlwaysOnTop added first, a green plain one, a blue one AlwaysBehind added last. The pointer
+// clicks where red and green overlap and where green and blue do, then the frame is grabbed.
+const char* const StackingScript = R"(
+const FrameLimit = 3000;
+
+function AddPane(ui, id, name, x, colour, style)
+{
+    local pane = UIAddWindow(ui, id, x, 60, 120, 120);
+    WindowSetStyle(pane, StyleNoDecoration | style);
+    WindowSetBackgroundColor(pane, colour);
+    WindowSetEventHandler(pane, EventLeftMouseClick, function(e, t) { print("clicked " + name); });
+}
+
+class S {
+  frames = 0;
+  walk = null;
+
+  function OnSetup(s) {
+    local ui = SceneGetUI(s);
+    UISetInternalResolution(ui, 320, 240);
+    AddPane(ui, 1, "top", 20, 0xFF0000FF, StyleAlwaysOnTop);
+    AddPane(ui, 2, "plain", 100, 0xFF00FF00, 0);
+    AddPane(ui, 3, "behind", 180, 0xFFFF0000, StyleAlwaysBehind);
+    walk = PointerWalk([Move([120, 120]), Press(true), Press(false), Move([200, 120]), Press(true), Press(false),
+                        Move([310, 230])]);
+  }
+
+  function OnUpdate(s) {
+    MouseUpdate();
+  }
+
+  function OnRenderUI(s) {
+    if (++frames == FrameLimit) { print("out of time at step " + walk.step); SceneEnd(s); return; }
+    if (frames < 3) return;
+    local state = walk.Advance();
+    if (state == "failed") { print("xdotool failed"); SceneEnd(s); }
+    if (state != "done") return;
+    local g = PictureNew();
+    RendererGrabDisplayToPicture(g_render, g);
+    print("saved " + PictureSaveTGA(g, "grab.tga"));
+    SceneEnd(s);
+  }
+}
+)";
+} // namespace
+
+// Run by CTest under a virtual X server (tests/e2e/CMakeLists.txt); elsewhere it has no display.
+TEST(StackingGlRun, AnAlwaysOnTopWindowIsDrawnOverThePlainOneAndTakesTheClickThere)
+{
+    if (const std::string unavailable = PointerRunUnavailable(); !unavailable.empty())
+        GTEST_SKIP() << unavailable;
+    TemporaryDirectory directory;
+    const KestrunRun run = RunPointerScene(directory, StackingScript);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.find("[!]"), std::string::npos) << run.output;
+    EXPECT_EQ(ScriptLines(run.output),
+              (std::vector<std::string>{"clicked top", "clicked plain", "saved true"}))
+        << run.output;
+
+    std::ifstream in(directory.Path() / "grab.tga", std::ios::binary);
+    const std::string grab{std::istreambuf_iterator<char>(in), {}};
+    ASSERT_EQ(grab.size(), 18u + FrameGrab::Width * FrameGrab::Height * 4u) << run.output;
+    const struct
+    {
+        uint32_t x;
+        FrameGrab::Pixel colour;
+        const char* where;
+    } expected[] = {
+        {60, {255, 0, 0}, "the AlwaysOnTop window alone"},
+        {120, {255, 0, 0}, "where it overlaps the plain one"},
+        {160, {0, 255, 0}, "the plain window alone"},
+        {200, {0, 255, 0}, "where it overlaps the AlwaysBehind one"},
+        {260, {0, 0, 255}, "the AlwaysBehind window alone"},
+    };
+    for (const auto& point : expected)
+        FrameGrab::ExpectNear(FrameGrab::PixelAt(grab, point.x, 120), point.colour, 8, point.where);
+}
