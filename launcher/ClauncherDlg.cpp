@@ -1,5 +1,7 @@
 #include "launcher/ClauncherDlg.h"
 
+#include "launcher/LauncherIcon.h"
+
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
@@ -7,11 +9,13 @@
 #include <FL/Fl_Choice.H>
 #include <FL/Fl_Double_Window.H>
 #include <FL/Fl_Group.H>
+#include <FL/Fl_RGB_Image.H>
 #include <FL/Fl_Return_Button.H>
 #include <FL/fl_draw.H>
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -52,6 +56,19 @@ void Frame(Fl_Group* group)
     group->align(FL_ALIGN_TOP_LEFT | FL_ALIGN_INSIDE);
 }
 
+// The big and the small icon; the window keeps copies of the pictures.
+void SetIcons(Fl_Window& window)
+{
+    constexpr int Big = 32;
+    constexpr int Small = 16;
+    const std::vector<uint8_t> big = DrawLauncherIcon(Big);
+    const std::vector<uint8_t> small = DrawLauncherIcon(Small);
+    const Fl_RGB_Image bigImage(big.data(), Big, Big, 4);
+    const Fl_RGB_Image smallImage(small.data(), Small, Small, 4);
+    const Fl_RGB_Image* icons[] = {&bigImage, &smallImage};
+    window.icons(icons, 2);
+}
+
 }
 
 ClauncherDlg::ClauncherDlg(LauncherModel& model) : m_model(model)
@@ -72,6 +89,7 @@ int ClauncherDlg::DoModal()
 void ClauncherDlg::Build()
 {
     m_window = std::make_unique<Fl_Double_Window>(WindowWidth, WindowHeight, "Configuration");
+    SetIcons(*m_window);
     // Escape and the window's close box both end the dialog as Exit does.
     m_window->callback(OnExit, this);
 

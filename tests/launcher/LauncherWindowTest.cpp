@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -78,6 +82,39 @@ TEST_F(LauncherWindowTest, ALongErrorMakesTheWindowTallEnoughForItsText)
     const size_t at = geometry.find("HEIGHT=");
     ASSERT_NE(at, std::string::npos) << geometry;
     EXPECT_GT(std::stoi(geometry.substr(at + 7)), 370) << geometry;
+}
+
+// The window manager reads the window's own icon in two sizes: a list of width, height and
+// width x height pixels (alpha in the top byte) per size.
+TEST_F(LauncherWindowTest, TheWindowCarriesABigAndASmallIcon)
+{
+    if (std::system("command -v xprop >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xprop is not installed";
+    ASSERT_EQ(Press("Escape", "ICON_FILE=icon"), 0);
+    const std::string property = directory.Read("icon");
+    const size_t equals = property.find('=');
+    ASSERT_NE(equals, std::string::npos) << property;
+    std::string list = property.substr(equals + 1);
+    std::replace(list.begin(), list.end(), ',', ' ');
+    std::vector<uint64_t> values;
+    std::istringstream numbers(list);
+    for (uint64_t value = 0; numbers >> value;)
+        values.push_back(value);
+    std::vector<std::string> sizes;
+    for (size_t at = 0; at + 2 <= values.size();)
+    {
+        const uint64_t width = values[at];
+        const uint64_t height = values[at + 1];
+        ASSERT_LE(at + 2 + width * height, values.size()) << property;
+        uint32_t opaque = 0;
+        for (uint64_t pixel = 0; pixel < width * height; ++pixel)
+            opaque += (values[at + 2 + pixel] >> 24) == 0xFF;
+        EXPECT_GT(opaque, width * height / 2) << width << "x" << height;
+        EXPECT_LT(opaque, width * height) << width << "x" << height;
+        sizes.push_back(std::to_string(width) + "x" + std::to_string(height));
+        at += 2 + width * height;
+    }
+    EXPECT_EQ(sizes, (std::vector<std::string>{"32x32", "16x16"})) << property;
 }
 
 }

@@ -2,7 +2,8 @@
 # Runs the launcher in the current directory under the X display of xvfb-run, waits for its
 # "Configuration" window, presses one key in it and waits for the launcher to end.
 # Usage: drive-launcher.sh <launcher> <key>; exits with the launcher's status, 124 on a timeout.
-# With GEOMETRY_FILE set, the window's size once shown is written there first (xdotool --shell).
+# With GEOMETRY_FILE set, the window's size once shown is written there first (xdotool --shell);
+# with ICON_FILE set, the window's _NET_WM_ICON property, as decimal numbers (xprop).
 launcher="$1"
 key="$2"
 
@@ -18,6 +19,9 @@ fi
 if [ -n "${GEOMETRY_FILE:-}" ]; then
   sleep 0.5
   xdotool getwindowgeometry --shell "$window" > "$GEOMETRY_FILE"
+fi
+if [ -n "${ICON_FILE:-}" ]; then
+  xprop -id "$window" -f _NET_WM_ICON 32c _NET_WM_ICON > "$ICON_FILE"
 fi
 xdotool windowfocus --sync "$window"
 xdotool key --clearmodifiers "$key"
