@@ -211,6 +211,7 @@ private:
     void SendButtonEvents();
     bool SendToWidgetChain(int32_t event);
     void HandleMouseDown(int32_t event);
+    bool PressDragsWindow() const;
     void SendEnterLeave();
     bool CanCallScripts() const;
     // A cursor coordinate in the layer's own pixels (before its offset).

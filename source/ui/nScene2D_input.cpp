@@ -193,9 +193,7 @@ void nScene2D::SendButtonEvents()
             if (released(button) && m_input.window)
                 CallWindowEvent(m_input.window, m_input.window == m_previousInput.window ? ClickEvents[button]
                                                                                          : UpEvents[button]);
-        nSprite2D* sprite = AsSprite(m_input.window);
-        if (pressed(nScene2DInput::Left) && sprite && sprite->HasStyle(StyleMovable) &&
-            !sprite->HasStyle(StyleLocked))
+        if (pressed(nScene2DInput::Left) && PressDragsWindow())
             m_dragged = m_input.window;
         return;
     }
@@ -229,22 +227,38 @@ bool nScene2D::SendToWidgetChain(int32_t event)
     return CallWindowEvent(m_input.window, event);
 }
 
+// A left press on a Movable window drags it only where the press cannot begin a click: no widget
+// of the chain below the cursor handles the left click, down or up, and the window has no click
+// handler. A drag sends no click, so a button there would be dead. Locked items never drag.
+bool nScene2D::PressDragsWindow() const
+{
+    nSprite2D* sprite = AsSprite(m_input.window);
+    if (!sprite || !sprite->HasStyle(StyleMovable) || sprite->HasStyle(StyleLocked) ||
+        sprite->FindHandler(EventLeftMouseClick))
+        return false;
+    for (nWidget* widget = m_input.widget.Get(); widget; widget = widget->GetParent())
+        for (int32_t event : {EventLeftMouseClick, EventLeftMouseDown, EventLeftMouseUp})
+            if (widget->FindHandler(event))
+                return false;
+    return true;
+}
+
 // A press nobody handled may start a drag (left) or shade the window (right). Locked items do
 // neither.
 void nScene2D::HandleMouseDown(int32_t event)
 {
     if (SendToWidgetChain(event))
         return;
+    if (event == EventLeftMouseDown)
+    {
+        if (PressDragsWindow())
+            m_dragged = m_input.window;
+        return;
+    }
     nItem2D* item = m_input.window;
     nSprite2D* sprite = AsSprite(item);
     if (!sprite || sprite->HasStyle(StyleLocked))
         return;
-    if (event == EventLeftMouseDown)
-    {
-        if (!sprite->FindHandler(EventLeftMouseClick) && sprite->HasStyle(StyleMovable))
-            m_dragged = item;
-        return;
-    }
     nWindow* window = AsWindow(item);
     if (!window || window->FindHandler(EventRightMouseClick) ||
         window->HasStyle(StyleNoTitleBar | StyleNoDecoration))

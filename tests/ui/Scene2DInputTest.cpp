@@ -161,6 +161,62 @@ TEST_F(Scene2DInput, ALeftPressOnAMovableWindowDragsItUntilTheRelease)
     EXPECT_EQ(ScriptLines(), (Lines{"event 13 13:w", "event 13 13:w", "event 13 13:w"}));
 }
 
+// A left press drags a Movable window only where it cannot begin a click: a widget of the chain
+// below the cursor that handles the left click, down or up, or the window's own click handler,
+// keeps the window still, and the click arrives.
+TEST_F(Scene2DInput, APressThatCanBeAClickDoesNotDragTheWindow)
+{
+    const struct
+    {
+        const char* description;
+        int32_t innerEvent;  // handled by the widget below the cursor, 0 for none
+        int32_t baseEvent;   // handled by its parent, the base widget
+        int32_t windowEvent; // handled by the window
+        bool drags;
+    } cases[] = {
+        {"nothing handles the left button", 0, 0, 0, true},
+        {"the widget handles the click", 1, 0, 0, false},
+        {"the widget handles the release", 7, 0, 0, false},
+        {"the widget handles the press", 4, 0, 0, false},
+        {"its parent handles the click", 0, 1, 0, false},
+        {"the widget handles the right click only", 2, 0, 0, true},
+        {"the window handles the click", 0, 0, 1, false},
+    };
+    for (const auto& row : cases)
+    {
+        SCOPED_TRACE(row.description);
+        nWindow* window = WindowWithWidget("w", 100, 100);
+        window->AddStyle(StyleMovable);
+        auto* inner = new FlatWidget(scene, 2);
+        inner->SetRect(nRect{10, 10, 60, 60});
+        ASSERT_TRUE(window->GetBaseWidget()->AddChild(inner));
+        if (row.innerEvent)
+            Listen(*inner, {row.innerEvent});
+        if (row.baseEvent)
+            Listen(*window->GetBaseWidget(), {row.baseEvent});
+        if (row.windowEvent)
+            Listen(*window, {row.windowEvent});
+        Frame(130, 130, true);
+        EXPECT_EQ(scene->GetDraggedWindow() == window, row.drags);
+        Frame(140, 130, true);
+        Frame(140, 130);
+        EXPECT_FLOAT_EQ(window->GetX(), row.drags ? 110.0f : 100.0f);
+        scene->DeleteItem(window);
+    }
+    Lines clicks{"event 1 13:w", "event 4 13:w", "event 1 13:w", "event 1 13:w"};
+    EXPECT_EQ(ScriptLines(), clicks);
+
+    // A Movable sprite with a click handler is clicked, not dragged.
+    nSprite2D* sprite = AddSprite("sprite", 100, 100, 100, 100);
+    sprite->AddStyle(StyleMovable);
+    Listen(*sprite, {1});
+    Frame(150, 150, true);
+    EXPECT_EQ(scene->GetDraggedWindow(), nullptr);
+    Frame(150, 150);
+    clicks.push_back("event 1 13:sprite");
+    EXPECT_EQ(ScriptLines(), clicks);
+}
+
 // The title band of an 8-pixel skin stays below the cursor while the window is shaded.
 TEST_F(Scene2DInput, ARightPressOnADecoratedWindowShadesAndUnshadesIt)
 {
