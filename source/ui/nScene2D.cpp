@@ -302,6 +302,8 @@ bool nScene2D::SetSkin(const char* const paths[Scene2DSkinPartCount], uint32_t b
     for (uint32_t part = 0; part < Scene2DSkinPartCount; ++part)
     {
         m_skin[part] = m_engine ? m_engine->LoadPicture(paths[part], false) : nullptr;
+        if (!m_skin[part])
+            nLogHolder::Get() << "[!] Skin picture '" << paths[part] << "' could not be loaded.\n";
         complete = complete && m_skin[part];
     }
     m_skinBackgroundColor = backgroundColor;
@@ -311,6 +313,10 @@ bool nScene2D::SetSkin(const char* const paths[Scene2DSkinPartCount], uint32_t b
     m_titleSize = titleSize;
     m_skinFont = fontName ? fontName : "Default";
     m_skinComplete = complete;
+    // Windows composed with the former skin would keep showing it until something else changed.
+    for (auto* node = m_items.GetHead(); node; node = node->next)
+        if (node->value->GetType() == Item2DWindow)
+            static_cast<nWindow*>(node->value)->Invalidate();
     return complete;
 }
 

@@ -142,7 +142,7 @@ public:
     void SetMouse(nHIDDevice* mouse) { m_mouse = mouse; }
 
     // Any null path fails at once, leaving the skin as it was; answers whether all eight
-    // pictures loaded.
+    // pictures loaded, with a "[!]" line naming each that did not. Every window composes again.
     bool SetSkin(const char* const paths[Scene2DSkinPartCount], uint32_t backgroundColor, uint32_t titleColor,
                  int32_t titleTop, int32_t titleHeight, int32_t titleSize, const char* fontName);
     // Drops the picture from the engine's picture cache; false when it is not there.

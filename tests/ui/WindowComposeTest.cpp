@@ -88,6 +88,30 @@ TEST_F(WindowCompose, ASkinPlacesCornersTilesEdgesAndFillsTheInterior)
     EXPECT_EQ(Alpha(window, 30, 32), 255u);
 }
 
+// A window composed with one skin shows the next as soon as it is set; each picture of a skin
+// that does not load is named, and the windows then fall back to their background colour.
+TEST_F(WindowCompose, ANewSkinRecomposesTheWindowsAndNamesEachPictureThatDidNotLoad)
+{
+    SetSkin(8);
+    nWindow* window = AddWindow("w", 0, 0, 64, 40);
+    window->SetBackgroundColor(0.0f, 0.0f, 1.0f, 1.0f);
+    window->Draw(nullptr);
+    EXPECT_EQ(Pixel(window, 10, 3), SkinPixel(0, 2, 3)); // the top edge's third column
+    SetSkin(16);
+    window->Draw(nullptr);
+    EXPECT_EQ(Pixel(window, 10, 3), SkinPixel(4, 10, 3)); // inside the larger top-left corner
+
+    log.text.clear();
+    const char* paths[Scene2DSkinPartCount] = {"skin16_0.tga", "no_left.tga",  "skin16_2.tga",
+                                               "skin16_3.tga", "skin16_4.tga", "no_corner.tga",
+                                               "skin16_6.tga", "skin16_7.tga"};
+    EXPECT_FALSE(scene->SetSkin(paths, SkinBackground, 0xFFFFFFFFu, 2, 8, 16, "Default"));
+    EXPECT_EQ(log.text, "[!] Skin picture 'no_left.tga' could not be loaded.\n"
+                        "[!] Skin picture 'no_corner.tga' could not be loaded.\n");
+    window->Draw(nullptr);
+    EXPECT_EQ(Pixel(window, 10, 3), 0xFF0000FFu);
+}
+
 TEST_F(WindowCompose, ShadingDarkensTheTenRowsAboveTheBottomOfTheTitleBand)
 {
     SetSkin(8);
