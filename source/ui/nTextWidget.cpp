@@ -9,6 +9,17 @@
 
 namespace
 {
+// The rectangle cut to the cell; one wholly outside it shrinks to nothing at the cell's edge.
+nRect InsideCell(const nRect& rect, const nRect& cell)
+{
+    nRect inside;
+    inside.x0 = std::min(std::max(rect.x0, cell.x0), cell.x1);
+    inside.y0 = std::min(std::max(rect.y0, cell.y0), cell.y1);
+    inside.x1 = std::max(inside.x0, std::min(rect.x1, cell.x1));
+    inside.y1 = std::max(inside.y0, std::min(rect.y1, cell.y1));
+    return inside;
+}
+
 // The small bias keeps a byte that went through n / 255 in float from coming back as n - 1.
 int32_t ColourByte(float value)
 {
@@ -85,7 +96,9 @@ void nTextWidget::Measure()
 
 // The text is laid out in the cell's width, placed in the cell by the widget's alignment and
 // drawn there; the lines break as they did when measured, since the wrapping width stays the
-// cell's. Nothing is drawn outside the cell.
+// cell's. Nothing is drawn outside the cell, so the rectangle kept (for the hit test, enter and
+// leave) is the part of the text inside the cell: a text that overflows takes no clicks from its
+// neighbours.
 void nTextWidget::Draw(nPicture& picture, int32_t x1, int32_t y1, int32_t x2, int32_t y2)
 {
     if (IsHidden())
@@ -97,6 +110,6 @@ void nTextWidget::Draw(nPicture& picture, int32_t x1, int32_t y1, int32_t x2, in
     const nRect measured = ComputeTextRect(text, m_attributes, cell);
     const nRect aligned = AlignInCell(measured.Width(), measured.Height(), cell);
     RenderTextToPicture(picture, text, m_attributes, aligned, cell, cell.Width());
-    SetRect(aligned);
+    SetRect(InsideCell(aligned, cell));
     SetDirty(false);
 }

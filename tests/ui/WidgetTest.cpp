@@ -192,6 +192,17 @@ TEST_F(Widgets, ATreeRefusesCyclesAndDeletedWidgetsLeaveTheirHolders)
 class TextWidgets : public Widgets
 {
 protected:
+    // Eight pictures of 8 x 8 pixels of one colour, a black interior and red titles.
+    void SetPlainSkin(uint32_t pixel, int32_t titleTop, int32_t titleHeight, int32_t titleSize)
+    {
+        const char* paths[Scene2DSkinPartCount];
+        for (uint32_t part = 0; part < Scene2DSkinPartCount; ++part)
+            paths[part] = "skin.tga";
+        WritePicture("skin.tga", 8, 8, [pixel](uint32_t, uint32_t) { return pixel; });
+        ASSERT_TRUE(
+            scene->SetSkin(paths, 0xFF000000u, 0xFF0000FFu, titleTop, titleHeight, titleSize, "default.ttf"));
+    }
+
     CoreFonts fonts;
 };
 
@@ -268,13 +279,44 @@ TEST_F(TextWidgets, TextWidgetsMeasureDrawAndInvalidateOnChange)
     EXPECT_TRUE(text->IsDirty());
 }
 
+// A paragraph that overflows its half of a sizer keeps to it: its rectangle is where it is drawn,
+// and the one-line text below it takes the clicks on itself.
+TEST_F(TextWidgets, AnOverflowingParagraphLeavesTheTextBelowItToItself)
+{
+    nWindow* window = AddWindow("w", 0, 0, 400, 200);
+    auto* sizer = Make<nVSizerWidget>(1);
+    auto* paragraph = Make<nTextWidget>(2);
+    std::string words = "word0";
+    for (int word = 1; word < 200; ++word)
+        words += " word" + std::to_string(word);
+    paragraph->SetText(words.c_str());
+    paragraph->SetFormat(TextFormatParagraph);
+    auto* line = Make<nTextWidget>(3);
+    line->SetText("Continue");
+    ASSERT_TRUE(sizer->AddWidget(paragraph));
+    ASSERT_TRUE(sizer->AddWidget(line));
+    window->SetBaseWidget(sizer);
+    window->Draw(nullptr);
+    const nRect cut = paragraph->GetRect(); // centred in (2, 2) to (398, 100), cut at both ends
+    EXPECT_RECT(cut, cut.x0, 2, cut.x1, 100);
+    EXPECT_GE(cut.x0, 2);
+    EXPECT_LE(cut.x1, 398);
+    const nRect rect = line->GetRect();
+    EXPECT_GE(rect.y0, 100);
+    EXPECT_EQ(sizer->HitTest(*window, float(rect.x0 + rect.x1) / 2.0f, float(rect.y0 + rect.y1) / 2.0f),
+              line);
+
+    // Text taller than a cell of no height keeps an empty rectangle at the cell's edge.
+    line->SetVerticalAlign(WidgetAlignTop);
+    line->Invalidate();
+    line->Draw(target, 10, 10, 100, 10);
+    EXPECT_EQ(line->GetRect().y0, 10);
+    EXPECT_EQ(line->GetRect().y1, 10);
+}
+
 TEST_F(TextWidgets, AWindowTitleIsACentredTextInTheScenesTitleStyle)
 {
-    const char* paths[Scene2DSkinPartCount];
-    for (uint32_t part = 0; part < Scene2DSkinPartCount; ++part)
-        paths[part] = "skin.tga";
-    WritePicture("skin.tga", 8, 8, [](uint32_t, uint32_t) { return 0xFF000000u; });
-    ASSERT_TRUE(scene->SetSkin(paths, 0xFF000000u, 0xFF0000FFu, 4, 24, 20, "default.ttf"));
+    SetPlainSkin(0xFF000000u, 4, 24, 20);
     nWindow* window = AddWindow("w", 0, 0, 200, 100);
     auto* title = static_cast<nTextWidget*>(window->GetTitleWidget());
     ASSERT_NE(title, nullptr);

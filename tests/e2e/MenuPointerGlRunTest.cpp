@@ -1,0 +1,140 @@
+#include "e2e/KestrunProcess.h"
+#include "e2e/PointerScript.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+namespace
+{
+// A 640 x 480 layer with the demo's skin (title band 20 pixels high): two Movable windows whose
+// check boxes toggle on a left click, the second's hearing the left button going down too, and a
+// window of 400 x 200 whose paragraph of 200 words sits above a one-line text. The pointer clicks
+// each check box and the one-line text, then drags the first window by its title band.
+const char* const MenuScript = R"(
+const FrameLimit = 4000;
+::Moves <- {};
+
+// Answers [window, check box].
+function AddMovableOptions(ui, id, x, name, downToo)
+{
+    local window = UIAddWindow(ui, id, x, 20, 240, 160);
+    WindowSetTitle(window, name);
+    WindowAddStyle(window, StyleMovable);
+    ::Moves[name] <- 0;
+    WindowSetEventHandler(window, EventMove, function(e, t) { ::Moves[name]++; });
+    local sizer = UIAddVerticalSizerWidget(ui, id * 10);
+    local check = UIAddCheckWidget(ui, id * 10 + 1, "Sound", "Default", false);
+    WidgetSetEventHandler(check, EventLeftMouseClick, function(e, t) {
+      CheckWidgetSetState(WidgetToCheck(t.widget), !CheckWidgetGetState(WidgetToCheck(t.widget)));
+      print("toggled " + name);
+    });
+    if (downToo) WidgetSetEventHandler(check, EventLeftMouseDown, function(e, t) { print("down " + name); });
+    SizerAddWidget(sizer, CastToWidget(check));
+    WindowSetBaseWidget(window, sizer);
+    return [window, check];
+}
+
+// Answers [window, paragraph, one-line text].
+function AddStory(ui)
+{
+    local window = UIAddWindow(ui, 3, 120, 260, 400, 200);
+    WindowSetTitle(window, "Story");
+    local sizer = UIAddVerticalSizerWidget(ui, 30);
+    local words = "word0";
+    for (local i = 1; i < 200; ++i) words += " word" + i;
+    local paragraph = UIAddStaticTextWidget(ui, 31, words, "Default");
+    TextSetFormat(paragraph, TextFormatParagraph);
+    WidgetSetEventHandler(paragraph, EventLeftMouseClick, function(e, t) { print("paragraph clicked"); });
+    local line = UIAddStaticTextWidget(ui, 32, "Continue", "Default");
+    WidgetSetEventHandler(line, EventLeftMouseClick, function(e, t) { print("continue clicked"); });
+    SizerAddWidget(sizer, CastToWidget(paragraph));
+    SizerAddWidget(sizer, CastToWidget(line));
+    WindowSetBaseWidget(window, sizer);
+    return [window, paragraph, line];
+}
+
+class S {
+  frames = 0;
+  options = null;
+  dialog = null;
+  story = null;
+  walk = null;
+
+  function OnSetup(s) {
+    local ui = SceneGetUI(s);
+    UISetInternalResolution(ui, 640, 480);
+    UseDemoSkin(ui);
+    options = AddMovableOptions(ui, 1, 20, "options", false);
+    dialog = AddMovableOptions(ui, 2, 340, "dialog", true);
+    story = AddStory(ui);
+  }
+
+  function OnUpdate(s) {
+    MouseUpdate();
+  }
+
+  function OnRenderUI(s) {
+    if (++frames == FrameLimit) { print("out of time at step " + walk.step); SceneEnd(s); return; }
+    if (frames < 3) return;
+    if (walk == null)
+      walk = PointerWalk([Move(Centre(options[1])), Press(true), Press(false),
+                          Move(Centre(dialog[1])), Press(true), Press(false),
+                          Move(Centre(story[2])), Press(true), Press(false),
+                          Do(Report.bindenv(this)),
+                          Move([140, 30]), Press(true), Move([200, 70]), Press(false),
+                          Do(function() { local at = WindowGetPosition(options[0]);
+                                          print("options at " + at.x.tointeger() + " " + at.y.tointeger()); }.bindenv(this)),
+                          Move([630, 470])]);
+    local state = walk.Advance();
+    if (state == "failed") { print("xdotool failed"); SceneEnd(s); }
+    if (state == "done") SceneEnd(s);
+  }
+
+  function Report() {
+    print("moves " + ::Moves.options + " " + ::Moves.dialog);
+    local r = WidgetGetRect(story[1]);
+    print("paragraph " + r.sx + " " + r.sy + " " + r.ex + " " + r.ey);
+  }
+}
+)";
+} // namespace
+
+// Run by CTest under a virtual X server (tests/e2e/CMakeLists.txt); elsewhere it has no display.
+TEST(MenuPointerGlRun, ClicksReachTheWidgetsOfMovableWindowsAndTheTextBelowAParagraph)
+{
+    if (const std::string unavailable = PointerRunUnavailable(); !unavailable.empty())
+        GTEST_SKIP() << unavailable;
+    TemporaryDirectory directory;
+    const KestrunRun run = RunPointerScene(directory, MenuScript, 640, 480);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.find("[!]"), std::string::npos) << run.output;
+    // The check box with a click handler alone toggles and nothing moves; the one that hears the
+    // button going down too behaves as before.
+    for (const char* line : {"[S] toggled options\n", "[S] down dialog\n", "[S] toggled dialog\n",
+                             "[S] continue clicked\n", "[S] moves 0 0\n"})
+        EXPECT_EQ(CountOccurrences(run.output, line), 1u) << line << run.output;
+    EXPECT_EQ(run.output.find("[S] paragraph clicked"), std::string::npos) << run.output;
+
+    // The paragraph's rectangle is where it is drawn: inside its window's 400 x 200.
+    int rect[4] = {0, 0, 0, 0};
+    const size_t paragraph = run.output.find("[S] paragraph ");
+    ASSERT_NE(paragraph, std::string::npos) << run.output;
+    ASSERT_EQ(std::sscanf(run.output.c_str() + paragraph, "[S] paragraph %d %d %d %d", &rect[0], &rect[1],
+                          &rect[2], &rect[3]),
+              4);
+    EXPECT_GE(rect[0], 0);
+    EXPECT_GE(rect[1], 0);
+    EXPECT_LE(rect[2], 400);
+    EXPECT_LE(rect[3], 200);
+
+    // The drag from the title band moved the window by the pointer's travel of (60, 40).
+    int x = 0;
+    int y = 0;
+    const size_t moved = run.output.find("[S] options at ");
+    ASSERT_NE(moved, std::string::npos) << run.output;
+    ASSERT_EQ(std::sscanf(run.output.c_str() + moved, "[S] options at %d %d", &x, &y), 2);
+    EXPECT_NEAR(x, 80, 1);
+    EXPECT_NEAR(y, 60, 1);
+}
