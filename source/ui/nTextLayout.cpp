@@ -240,10 +240,13 @@ const nTextLine* LayoutText(const char* text, const nTextAttributes& attributes,
             }
             size_t length = 0;
             const uint32_t character = DecodeCharacter(text + at, length);
-            const nGlyphMetrics* metrics = font->GetGlyphMetrics(character);
+            const bool tab = character == '\t';
+            const nGlyphMetrics* metrics = tab ? nullptr : font->GetGlyphMetrics(character);
             const uint32_t glyph = metrics ? metrics->index : 0;
             const int32_t kerning = metrics ? font->GetKerning(state.previousGlyph, glyph) : 0;
-            const int32_t advance = metrics ? metrics->advance : 0;
+            const int64_t advance = tab       ? font->GetTabAdvance(state.line.width)
+                                    : metrics ? metrics->advance
+                                              : 0;
             if (wraps && state.line.count > 0 && state.line.width + kerning + advance >= limit)
             {
                 if (hasBreak)
@@ -258,7 +261,7 @@ const nTextLine* LayoutText(const char* text, const nTextAttributes& attributes,
                 break;
             }
             const LineState before = state;
-            state.line.width += kerning + advance + Spacing(attributes.tracking, state.size);
+            state.line.width += kerning + advance + (tab ? 0 : Spacing(attributes.tracking, state.size));
             state.line.height = std::max(state.line.height, metrics ? metrics->height : 0);
             state.line.count += 1;
             state.previousGlyph = glyph;
@@ -366,28 +369,32 @@ nRect ComputeTextRect(const char* text, const nTextAttributes& attributes, const
     return MeasureLines(lines, count, attributes);
 }
 
-// Commands apply while drawing as they did in the layout; a justified line (all but the last)
-// spreads its free width over its spaces, and a line without spaces is left as it is.
 nRect RenderTextToPicture(nPicture& picture, const char* text, const nTextAttributes& attributes,
                           const nRect& rectangle, const nRect& clip)
 {
-    return RenderTextToPicture(picture, text, attributes, rectangle, clip, rectangle.Width());
+    return RenderTextToPicture(picture, text, attributes, rectangle, clip,
+                               nTextPlacement{rectangle.Width(), clip});
 }
 
+// Commands apply while drawing as they did in the layout; a justified line (all but the last)
+// spreads its free width over its spaces, and a line without spaces is left as it is. A tab keeps
+// the width the layout gave it, so a justified line still ends at the right edge.
 nRect RenderTextToPicture(nPicture& picture, const char* text, const nTextAttributes& attributes,
-                          const nRect& rectangle, const nRect& clip, int32_t wrapWidth)
+                          const nRect& rectangle, const nRect& clip, const nTextPlacement& placement)
 {
     nWindowSystemFont* font = attributes.font;
     if (!font || !text || !picture.HasPixels() || picture.GetBitsPerPixel() != 32 || picture.GetFloatFlag())
         return nRect{};
     uint32_t count = 0;
-    const nTextLine* lines = LayoutText(text, attributes, wrapWidth, count);
+    const nTextLine* lines = LayoutText(text, attributes, placement.wrapWidth, count);
     if (!lines)
         return nRect{};
     const nRect measured = MeasureLines(lines, count, attributes);
+    const int32_t pictureHeight = int32_t(picture.GetHeight());
     const nRect area{std::max({clip.x0, 0}), std::max({clip.y0, 0}),
-                     std::min(clip.x1, int32_t(picture.GetWidth())),
-                     std::min(clip.y1, int32_t(picture.GetHeight()))};
+                     std::min(clip.x1, int32_t(picture.GetWidth())), std::min(clip.y1, pictureHeight)};
+    const nRect reachArea{area.x0, std::max({std::min(clip.y0, placement.reach.y0), 0}), area.x1,
+                          std::min(std::max(clip.y1, placement.reach.y1), pictureHeight)};
     const ChannelBytes channels = ChannelBytesOf(picture.GetFormat());
     uint8_t colour[4];
     for (int i = 0; i < 4; ++i)
@@ -396,7 +403,7 @@ nRect RenderTextToPicture(nPicture& picture, const char* text, const nTextAttrib
     const int64_t heading = Spacing(attributes.heading, size);
     const int64_t rectangleWidth = int64_t(rectangle.Width()) * 64;
     int64_t top = int64_t(rectangle.y0) * 64;
-    for (uint32_t i = 0; i < count && !area.IsEmpty(); ++i)
+    for (uint32_t i = 0; i < count && !reachArea.IsEmpty(); ++i)
     {
         const nTextLine& line = lines[i];
         int64_t pen = int64_t(rectangle.x0) * 64;
@@ -417,8 +424,11 @@ nRect RenderTextToPicture(nPicture& picture, const char* text, const nTextAttrib
             break;
         }
         const int64_t baseline = top + line.height - line.height / 4;
+        const bool boxInsideClip = top >= int64_t(clip.y0) * 64 && top + line.height <= int64_t(clip.y1) * 64;
+        const nRect& lineArea = boxInsideClip ? reachArea : area;
         font->SetPixelSize(size);
         uint32_t previous = 0;
+        int64_t offset = 0; // from the line's start, without the spaces justification adds
         size_t at = line.start;
         while (at < line.end)
         {
@@ -442,15 +452,26 @@ nRect RenderTextToPicture(nPicture& picture, const char* text, const nTextAttrib
             size_t length = 0;
             const uint32_t character = DecodeCharacter(text + at, length);
             at += length;
+            if (character == '\t')
+            {
+                const int64_t advance = font->GetTabAdvance(offset);
+                pen += advance;
+                offset += advance;
+                previous = 0;
+                continue;
+            }
             const nGlyphMetrics* metrics = font->GetGlyphMetrics(character);
             if (!metrics)
                 continue;
-            pen += font->GetKerning(previous, metrics->index);
+            const int32_t kerning = font->GetKerning(previous, metrics->index);
+            pen += kerning;
             previous = metrics->index;
             if (const nGlyphBitmap* glyph = font->GetGlyphBitmap(metrics->index); glyph && glyph->width > 0)
                 BlendGlyph(picture, *glyph, int32_t((pen >> 6) + glyph->left),
-                           int32_t((baseline >> 6) - glyph->top), area, colour, channels);
-            pen += metrics->advance + Spacing(attributes.tracking, size);
+                           int32_t((baseline >> 6) - glyph->top), lineArea, colour, channels);
+            const int64_t advance = metrics->advance + Spacing(attributes.tracking, size);
+            pen += advance;
+            offset += kerning + advance;
             if (character == ' ')
                 pen += extra;
         }

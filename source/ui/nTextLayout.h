@@ -52,7 +52,13 @@ nRect ComputeTextRect(const char* text, const nTextAttributes& attributes, const
 // origin, or an empty one when the picture is not 32-bit or there is no font.
 nRect RenderTextToPicture(nPicture& picture, const char* text, const nTextAttributes& attributes,
                           const nRect& rectangle, const nRect& clip);
-// The same with the lines broken at wrapWidth instead of the rectangle's width, for text that
-// was measured in one rectangle and is placed in another.
+// How a text measured in one rectangle and placed in another is drawn: its lines break at
+// wrapWidth, and a line whose box lies within the clip's rows draws its glyphs above and below
+// the clip as far as they reach, within the reach's rows (a capital's top stays whole).
+struct nTextPlacement
+{
+    int32_t wrapWidth = 0;
+    nRect reach;
+};
 nRect RenderTextToPicture(nPicture& picture, const char* text, const nTextAttributes& attributes,
-                          const nRect& rectangle, const nRect& clip, int32_t wrapWidth);
+                          const nRect& rectangle, const nRect& clip, const nTextPlacement& placement);

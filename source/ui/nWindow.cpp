@@ -311,23 +311,28 @@ void nWindow::Draw(nRenderer* renderer)
     nSprite2D::Draw(renderer);
 }
 
-// The base widget's cell leaves the skin's borders and the title band free when the window
-// shows them.
-void nWindow::DrawWidgets()
+// The area leaves the skin's borders and the title band free when the window shows them.
+nRect nWindow::GetWidgetArea() const
 {
-    nScene2D* scene = GetScene();
-    if (!m_cache || !m_cache->HasPixels())
-        return;
+    const nScene2D* scene = GetScene();
     const nRect rect = nSprite2D::GetRect();
-    nRect cell = rect;
+    nRect area = rect;
     if (scene && HasTitle() && scene->IsSkinComplete())
     {
-        cell.x0 = scene->GetSkinWidth(Scene2DSkinTopLeft);
-        cell.y0 = scene->GetTitleHeight() + 4;
-        cell.x1 = rect.x1 - scene->GetSkinWidth(Scene2DSkinBottomRight);
-        cell.y1 = rect.y1 - scene->GetSkinHeight(Scene2DSkinBottomRight);
+        area.x0 = scene->GetSkinWidth(Scene2DSkinTopLeft);
+        area.y0 = scene->GetTitleHeight() + 4;
+        area.x1 = rect.x1 - scene->GetSkinWidth(Scene2DSkinBottomRight);
+        area.y1 = rect.y1 - scene->GetSkinHeight(Scene2DSkinBottomRight);
     }
-    m_baseWidget->Draw(*m_cache, cell.x0, cell.y0, cell.x1, cell.y1);
+    return area;
+}
+
+void nWindow::DrawWidgets()
+{
+    if (!m_cache || !m_cache->HasPixels())
+        return;
+    const nRect area = GetWidgetArea();
+    m_baseWidget->Draw(*m_cache, area.x0, area.y0, area.x1, area.y1);
 }
 
 bool nWindow::ParseTag(nMetaTag& tag)

@@ -61,6 +61,8 @@ public:
     bool HasTitle() const;
     bool IsShaded() const { return HasFlag(SpriteFlagShaded); }
     void SetShaded(bool shaded);
+    // Where the base widget is drawn, in the cache's pixels.
+    nRect GetWidgetArea() const;
     // The base widget and the title must be drawn again and the cache composed.
     void Invalidate();
     void Compose();

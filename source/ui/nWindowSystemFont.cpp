@@ -140,6 +140,16 @@ int32_t nWindowSystemFont::GetKerning(uint32_t left, uint32_t right) const
     return int32_t(delta.x);
 }
 
+int64_t nWindowSystemFont::GetTabAdvance(int64_t position)
+{
+    constexpr int64_t SpacesPerTab = 4;
+    const nGlyphMetrics* space = GetGlyphMetrics(' ');
+    const int64_t stop = space ? SpacesPerTab * space->advance : 0;
+    if (stop <= 0)
+        return 0;
+    return stop - ((position % stop) + stop) % stop;
+}
+
 void nWindowSystemFont::GetTextExtent(const char* text, int32_t size, int32_t& width, int32_t& height)
 {
     width = 0;
@@ -148,6 +158,7 @@ void nWindowSystemFont::GetTextExtent(const char* text, int32_t size, int32_t& w
         return;
     SetPixelSize(size);
     int64_t sum = 0;
+    int64_t lineStart = 0;
     int32_t tallest = 0;
     uint32_t previous = 0;
     while (*text)
@@ -156,7 +167,16 @@ void nWindowSystemFont::GetTextExtent(const char* text, int32_t size, int32_t& w
         const int length = Utf8DecodeChar(text, &character);
         text += length > 0 ? length : 1;
         if (character == '\n')
+        {
+            lineStart = sum;
             continue;
+        }
+        if (character == '\t')
+        {
+            sum += GetTabAdvance(sum - lineStart);
+            previous = 0;
+            continue;
+        }
         const nGlyphMetrics* metrics = GetGlyphMetrics(character);
         if (!metrics)
             continue;

@@ -55,8 +55,13 @@ public:
     // The kerning between two glyph indices at the current size, 0 without kerning.
     int32_t GetKerning(uint32_t left, uint32_t right) const;
 
+    // A tab at the position (1/64 pixel from its line's start) reaches the next multiple of four
+    // space advances at the current size; the advance to there, 0 without a space glyph.
+    int64_t GetTabAdvance(int64_t position);
+
     // Width and height in pixels of the UTF-8 text at that size: newlines are skipped, the width
-    // sums the advances (with kerning), the height is the tallest glyph's.
+    // sums the advances (with kerning; tabs counted from the last newline), the height is the
+    // tallest glyph's.
     void GetTextExtent(const char* text, int32_t size, int32_t& width, int32_t& height);
 
 private:

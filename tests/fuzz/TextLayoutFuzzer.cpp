@@ -11,8 +11,10 @@
 #include <string>
 
 // Any bytes as a text with inline commands, drawn into a 64 x 64 picture in the core data's
-// default font. The first six bytes, when there are that many, choose the format, the alignment,
-// the size, the characters per line, the tracking and the heading.
+// default font, once cut to the picture and once as a widget draws it (clipped to a cell, its
+// glyphs reaching past the picture's edges). The first six bytes, when there are that many,
+// choose the format, the alignment, the size, the characters per line, the tracking and the
+// heading.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static nSharedPtr<nIOCFile> core(new nIOCFile(nString(KESTRUN_CORE_DATA_DIR)));
@@ -42,5 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const nRect area{0, 0, 64, 64};
     ComputeTextRect(text.c_str(), attributes, area);
     RenderTextToPicture(picture, text.c_str(), attributes, nRect{-8, 4, 40, 60}, area);
+    RenderTextToPicture(picture, text.c_str(), attributes, nRect{-8, 4, 40, 60}, nRect{0, 10, 64, 50},
+                        nTextPlacement{48, nRect{0, -20, 64, 90}});
     return 0;
 }

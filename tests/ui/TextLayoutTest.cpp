@@ -57,6 +57,14 @@ protected:
                     return y;
         return -1;
     }
+    static int32_t TopmostCoveredRow(const nPicture& picture)
+    {
+        for (int32_t y = 0; y < int32_t(picture.GetHeight()); ++y)
+            for (int32_t x = 0; x < int32_t(picture.GetWidth()); ++x)
+                if (Pixel(picture, x, y) >> 24)
+                    return y;
+        return -1;
+    }
     static int32_t RightmostCoveredColumn(const nPicture& picture, int32_t y0, int32_t y1)
     {
         for (int32_t x = int32_t(picture.GetWidth()) - 1; x >= 0; --x)
@@ -294,6 +302,80 @@ TEST_F(TextLayout, DrawingKeepsInsideTheClipAndThePicture)
     EXPECT_TRUE(
         RenderTextToPicture(picture, "a", attributes, nRect{0, 0, 8, 8}, nRect{0, 0, 8, 8}).IsEmpty());
     EXPECT_TRUE(ComputeTextRect("a", attributes, nRect{0, 0, 8, 8}).IsEmpty());
+}
+
+// A line whose box lies inside the clip draws its glyphs above and below it as far as they reach,
+// within the placement's reach; a line reaching out of the clip stays cut at it.
+TEST_F(TextLayout, ALineInsideTheClipDrawsItsGlyphsWhole)
+{
+    attributes.size = 32;
+    nPicture picture;
+    ASSERT_TRUE(picture.Allocate(100, 100, PixelFormatBGRA8));
+    const struct
+    {
+        nRect clip;
+        nRect reach;
+        int32_t topmost; // -1: above the clip's top
+    } cases[] = {
+        {{0, 40, 100, 90}, {0, 0, 100, 100}, -1},
+        {{0, 40, 100, 90}, {0, 38, 100, 100}, 38},
+        {{0, 40, 100, 90}, {0, 40, 100, 90}, 40},
+        {{0, 40, 100, 50}, {0, 0, 100, 100}, 40}, // the line box is taller than the clip
+    };
+    for (const auto& row : cases)
+    {
+        picture.Fill(0.0f, 0.0f, 0.0f, 0.0f);
+        RenderTextToPicture(picture, "E", attributes, nRect{0, 40, 100, 90}, row.clip,
+                            nTextPlacement{100, row.reach});
+        const int32_t topmost = TopmostCoveredRow(picture);
+        if (row.topmost >= 0)
+            EXPECT_EQ(topmost, row.topmost) << row.clip.y1 << " " << row.reach.y0;
+        else
+        {
+            EXPECT_LT(topmost, 40);
+            EXPECT_GT(topmost, 30);
+        }
+    }
+}
+
+// A tab is space up to the next multiple of four space advances from its line's start, where the
+// layout measures, where the drawing puts the next glyph (and no missing-glyph box) and in the
+// text's extent.
+TEST_F(TextLayout, ATabReachesTheNextStopOfFourSpaceWidths)
+{
+    fonts.font->SetPixelSize(16);
+    const int64_t stop = 4 * int64_t(fonts.font->GetGlyphMetrics(' ')->advance);
+    const int64_t a = fonts.font->GetGlyphMetrics('a')->advance;
+    const int64_t b = fonts.font->GetGlyphMetrics('b')->advance;
+    auto widths = [this](const char* text)
+    {
+        uint32_t count = 0;
+        const nTextLine* lines = LayoutText(text, attributes, 10000, count);
+        std::vector<int64_t> result;
+        for (uint32_t i = 0; i < count; ++i)
+            result.push_back(lines[i].width);
+        return result;
+    };
+    ASSERT_LT(a, stop);
+    EXPECT_EQ(widths("a\tb"), std::vector<int64_t>{stop + b});
+    EXPECT_EQ(widths("\t\tb"), std::vector<int64_t>{2 * stop + b});
+    EXPECT_EQ(widths("aaaaa\tb"), std::vector<int64_t>{(5 * a / stop + 1) * stop + b});
+    EXPECT_EQ(widths("aaaaa\n\tb"), (std::vector<int64_t>{5 * a, stop + b}));
+    int32_t width = 0, height = 0;
+    fonts.font->GetTextExtent("a\tb", 16, width, height);
+    EXPECT_EQ(width, int32_t((stop + b) >> 6));
+
+    // Nothing is drawn between the "a" and the stop, where "b" begins.
+    nPicture picture;
+    Render(picture, "a\tb", 100);
+    const nGlyphBitmap* aGlyph = fonts.font->GetGlyphBitmap(fonts.font->GetGlyphMetrics('a')->index);
+    const nGlyphBitmap* bGlyph = fonts.font->GetGlyphBitmap(fonts.font->GetGlyphMetrics('b')->index);
+    const int32_t aRight = aGlyph->left + int32_t(aGlyph->width);
+    const int32_t bLeft = int32_t(stop >> 6) + bGlyph->left;
+    for (int32_t y = 0; y < 64; ++y)
+        for (int32_t x = aRight; x < bLeft; ++x)
+            ASSERT_EQ(Pixel(picture, x, y) >> 24, 0u) << x << "," << y;
+    EXPECT_NEAR(RightmostCoveredColumn(picture, 0, 64), bLeft + int32_t(bGlyph->width) - 1, 1);
 }
 
 // Script tables reach the record through the same reader as the natives.

@@ -314,6 +314,63 @@ TEST_F(TextWidgets, AnOverflowingParagraphLeavesTheTextBelowItToItself)
     EXPECT_EQ(line->GetRect().y1, 10);
 }
 
+// A top-aligned capital reaches above its line box: its top rows show above the cell, but never
+// above the window's widget area (here below a skin's title band of 20 pixels), and a line that
+// does not fit its cell stays cut at it.
+TEST_F(TextWidgets, ACapitalAtTheTopOfItsCellKeepsItsTopRowsWithinTheWidgetArea)
+{
+    SetPlainSkin(0xFF404040u, 2, 20, 16);
+    auto topmostWhiteRow = [](const nTexture& cache)
+    {
+        for (uint32_t y = 0; y < cache.GetHeight(); ++y)
+            for (uint32_t x = 0; x < cache.GetWidth(); ++x)
+                if (const uint32_t pixel = Pixel(cache, x, y);
+                    (pixel & 0xFFu) > 200 && ((pixel >> 8) & 0xFFu) > 200 && ((pixel >> 16) & 0xFFu) > 200)
+                    return int32_t(y);
+        return -1;
+    };
+    const struct
+    {
+        uint32_t style;
+        int32_t cellTop; // in the window, below the widget area's top
+        bool reachesAbove;
+    } cases[] = {{StyleNoDecoration, 40, true}, {0, 24, false}};
+    for (const auto& row : cases)
+    {
+        SCOPED_TRACE(row.cellTop);
+        nWindow* window = AddWindow("w", 0, 0, 200, 120);
+        window->AddStyle(row.style);
+        window->SetBackgroundColor(0.0f, 0.0f, 0.0f, 1.0f);
+        const int32_t areaTop = window->GetWidgetArea().y0;
+        auto* box = Make<nContainerWidget>(1);
+        auto* capital = Make<nTextWidget>(2);
+        capital->SetText("E");
+        capital->SetSize(32);
+        capital->SetColor(1.0f, 1.0f, 1.0f, 1.0f);
+        capital->SetVerticalAlign(WidgetAlignTop);
+        ASSERT_NE(box->AddWidget(capital, 10, row.cellTop - areaTop, 100, row.cellTop - areaTop + 60),
+                  nullptr);
+        window->SetBaseWidget(box);
+        window->Draw(nullptr);
+        EXPECT_EQ(capital->GetRect().y0, row.cellTop);
+        const int32_t top = topmostWhiteRow(*window->GetCacheTexture());
+        if (row.reachesAbove)
+        {
+            EXPECT_LT(top, row.cellTop);
+            EXPECT_GT(top, row.cellTop - 16);
+        }
+        else
+            EXPECT_EQ(top, row.cellTop);
+
+        // A cell lower than the line: the line is cut at the cell as before.
+        box->FindCell(capital)->rect.y1 = row.cellTop - areaTop + 10;
+        window->Invalidate();
+        window->Draw(nullptr);
+        EXPECT_EQ(topmostWhiteRow(*window->GetCacheTexture()), row.cellTop);
+        scene->DeleteItem(window);
+    }
+}
+
 TEST_F(TextWidgets, AWindowTitleIsACentredTextInTheScenesTitleStyle)
 {
     SetPlainSkin(0xFF000000u, 4, 24, 20);
