@@ -64,8 +64,8 @@ class RestingPointer : public nHIDSource
 public:
     bool Open(void*) override { return true; }
     void Update() override {}
-    bool IsKeyDown(nHIDSourceKey) const override { return false; }
-    nHIDPointerState ReadPointer() const override { return {640, 360, 1280, 720, false, false, false}; }
+    nHIDKeyState PollKeys() override { return {}; }
+    nHIDPointerState PollPointer() override { return {640, 360, 1280, 720, false, false, false}; }
     int GetGameDeviceCount() const override { return 0; }
     bool DescribeGameDevice(int, nHIDDescriptor&) const override { return false; }
     std::unique_ptr<nHIDGameSource> OpenGameDevice(const nHIDDescriptor&) override { return nullptr; }

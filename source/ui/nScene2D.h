@@ -252,6 +252,6 @@ private:
     nColor m_fadeColor{0.0f, 0.0f, 0.0f, 1.0f};
     nMatrix3 m_layerOffset;
     int32_t m_nextSerial = 0;
-    std::vector<nItem2D*> m_walk; // the order ApplyStackingStyles walks, kept between frames
+    std::vector<nItem2D*> m_walk; // the order ApplyStackingStyles builds, kept between frames
     bool m_rendering = false;
 };

@@ -111,6 +111,7 @@ enum StackingLayer
     StackedBehind,
     StackedAmongOthers,
     StackedOnTop,
+    StackingLayerCount,
 };
 
 // AlwaysOnTop wins over AlwaysBehind on an item that has both.
@@ -126,21 +127,27 @@ StackingLayer GetStackingLayer(nItem2D* item)
 } // namespace
 
 // The list is drawn from the head, so AlwaysBehind items go first (under everything) and
-// AlwaysOnTop items last (over everything). Each layer keeps the order the z-order sort left, so
-// items of one z-order never trade places from frame to frame.
+// AlwaysOnTop items last (over everything). A counting sort by layer keeps each layer in the order
+// the z-order sort left, so items of one z-order never trade places from frame to frame.
 void nScene2D::ApplyStackingStyles()
 {
-    m_walk.clear();
+    size_t counts[StackingLayerCount] = {0, 0, 0};
     for (auto* node = m_items.GetHead(); node; node = node->next)
-        m_walk.push_back(node->value);
+        ++counts[GetStackingLayer(node->value)];
+    for (size_t count : counts)
+        if (count == m_items.GetCount())
+            return; // one layer holds every item: the order stands
+    size_t next[StackingLayerCount] = {0, counts[StackedBehind],
+                                       counts[StackedBehind] + counts[StackedAmongOthers]};
+    m_walk.resize(m_items.GetCount());
+    for (auto* node = m_items.GetHead(); node; node = node->next)
+        m_walk[next[GetStackingLayer(node->value)]++] = node->value;
     auto* node = m_items.GetHead();
-    for (StackingLayer layer : {StackedBehind, StackedAmongOthers, StackedOnTop})
-        for (nItem2D* item : m_walk)
-            if (GetStackingLayer(item) == layer)
-            {
-                node->value = item;
-                node = node->next;
-            }
+    for (nItem2D* item : m_walk)
+    {
+        node->value = item;
+        node = node->next;
+    }
 }
 
 nMatrix3 nScene2D::GetItemProjection(bool resolutionInvariant, nRenderer* renderer) const
