@@ -15,7 +15,7 @@
 
 namespace
 {
-const std::string Marker = ".saving-";
+constexpr const char* Marker = ".saving-";
 
 // The boot time in /proc/stat is whole seconds and follows changes of the wall clock: a start
 // this much later than the last write still counts as possibly the writer's.
