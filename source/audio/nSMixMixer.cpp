@@ -53,6 +53,12 @@ bool nSMixMixer::ChannelStart(int32_t channel, nSound* sound)
 {
     if (!sound || !IsValidChannel(channel))
         return false;
+    if (sound->GetFrameCount() == 0)
+    {
+        nLogHolder::Get() << "[!] Sound '" << sound->GetName()
+                          << "' cannot be played: it holds no samples.\n";
+        return false;
+    }
     if (!IsPlayable(sound))
     {
         nLogHolder::Get()

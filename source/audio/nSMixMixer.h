@@ -57,6 +57,7 @@ public:
     void ReclaimBuffer(const uint8_t* buffer) override;
 
     uint32_t GetFreeBufferCount();
+    // The advance per output frame in 1/256 of a sound frame: at least 1, so every sound ends.
     static uint32_t GetVoiceStep(float pitch, uint32_t rate);
 
 private:
@@ -64,6 +65,7 @@ private:
     {
         int64_t position = 0; // in 1/256 of a frame
         int32_t state = ChannelStateStopped;
+        bool slowPitchReported = false; // said once per channel, not once per mix
     };
 
     static bool IsPlayable(const nSound* sound);

@@ -192,10 +192,8 @@ void MixFrames(nSMixMixer& mixer, int32_t channel, int64_t& position, const int3
     {
         if (position < lastFrameStart)
         {
-            uint32_t count = frames - n;
-            if (mix.step > 0)
-                count =
-                    uint32_t(std::min<int64_t>(count, (lastFrameStart - position + mix.step - 1) / mix.step));
+            const uint32_t count = uint32_t(
+                std::min<int64_t>(frames - n, (lastFrameStart - position + mix.step - 1) / mix.step));
 #if defined(__SSE2__)
             if (!narrow)
                 position = MixRun<Channels, int64_t>(mix, position, sums + 2 * n, count);
@@ -222,6 +220,12 @@ void MixFrames(nSMixMixer& mixer, int32_t channel, int64_t& position, const int3
     }
 }
 
+// Below 1/256 (NaN too) the pitch has no step of its own.
+bool IsBelowSmallestPitch(float pitch)
+{
+    return !(pitch * 256.0f >= 1.0f);
+}
+
 void StoreSample(uint8_t* destination, int32_t value)
 {
     const int32_t clipped = std::clamp(value, -32768, 32767);
@@ -230,12 +234,13 @@ void StoreSample(uint8_t* destination, int32_t value)
 }
 } // namespace
 
+// A step of 0 would hold the voice at its first frame for ever, playing and keeping its channel.
 uint32_t nSMixMixer::GetVoiceStep(float pitch, uint32_t rate)
 {
-    const float scaled = pitch * 256.0f;
-    if (!(scaled >= 1.0f))
-        return 0;
-    return uint32_t(uint64_t(std::min(scaled, StepLimit)) * rate / OutputRate);
+    if (IsBelowSmallestPitch(pitch))
+        return 1;
+    const uint64_t step = uint64_t(std::min(pitch * 256.0f, StepLimit)) * rate / OutputRate;
+    return uint32_t(std::max<uint64_t>(step, 1));
 }
 
 void nSMixMixer::MixChannels(uint8_t* destination, uint32_t bytes)
@@ -276,6 +281,12 @@ void nSMixMixer::MixVoice(int32_t channel, int32_t* sums, uint32_t frames)
     mix.left = int64_t((1.0f - panning) * float(volume));
     mix.right = int64_t(panning * float(volume));
     mix.step = GetVoiceStep(record.pitch, sound->GetFormat().rate);
+    if (!voice.slowPitchReported && IsBelowSmallestPitch(record.pitch))
+    {
+        nLogHolder::Get() << "[*] Channel " << channel << ": pitch " << record.pitch
+                          << " is below 1/256, played at the smallest step.\n";
+        voice.slowPitchReported = true;
+    }
     if (sound->GetFormat().channels == 1)
         MixFrames<1>(*this, channel, voice.position, voice.state, mix, sums, frames);
     else

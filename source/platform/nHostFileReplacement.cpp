@@ -1,5 +1,7 @@
 #include "platform/nHostFileReplacement.h"
 
+#include "platform/nSaveTemporaries.h"
+
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -40,7 +42,7 @@ int CreateBeside(const std::string& target, std::string& temporary)
     }
     for (int attempt = 0; attempt < 100; ++attempt)
     {
-        temporary = target + ".saving-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+        temporary = SaveTemporaryPath(target, ::getpid(), counter++);
         const int descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (descriptor < 0 && errno == EEXIST)
             continue;
@@ -64,6 +66,7 @@ bool nHostFileReplacement::Begin(const nString& targetPath)
         return false;
     }
     const std::string target = FollowLinks(targetPath.GetText());
+    RemoveAbandonedSaveTemporaries(target);
     std::string temporary;
     const int descriptor = CreateBeside(target, temporary);
     if (descriptor < 0)

@@ -8,7 +8,8 @@
 // step, only once every byte is on disk: a save that fails part-way (a full disk, a file-size
 // limit, a crash) leaves the previous file as it was. A target that is a symbolic link keeps the
 // link: the file it names is replaced. A replacement neither committed nor begun again is
-// abandoned when destroyed, its temporary file removed.
+// abandoned when destroyed, its temporary file removed; one a killed process left behind is
+// removed by the next save of its target.
 class nHostFileReplacement
 {
 public:

@@ -8,7 +8,7 @@
 #include "platform/nPlatform.h"
 #include "viewer/Banner.h"
 
-bool QuenvarViewerBase::s_missingResource = false;
+MissingResources QuenvarViewerBase::s_missingResources;
 
 QuenvarViewerBase::QuenvarViewerBase()
     : m_dataSourcePath("./"), m_inputPath("scene.nms"), m_project(&m_engine, RegisterScriptApi)
@@ -28,17 +28,27 @@ QuenvarViewerBase::OptionResult QuenvarViewerBase::ParseOption(int, char**, int&
 
 void QuenvarViewerBase::PrintOptionUsage() const {}
 
-void QuenvarViewerBase::OnResourceMissing(nString&)
+void QuenvarViewerBase::OnGeometryMissing(nString& name)
 {
-    s_missingResource = true;
+    s_missingResources.Add("geometry", name);
+}
+
+void QuenvarViewerBase::OnTextureMissing(nString& name)
+{
+    s_missingResources.Add("texture", name);
+}
+
+void QuenvarViewerBase::OnSoundMissing(nString& name)
+{
+    s_missingResources.Add("sound", name);
 }
 
 bool QuenvarViewerBase::PreInitialise()
 {
-    s_missingResource = false;
-    m_engine.SetGeometryNotFoundHook(OnResourceMissing);
-    m_engine.SetTextureNotFoundHook(OnResourceMissing);
-    m_engine.SetSoundNotFoundHook(OnResourceMissing);
+    s_missingResources.Clear();
+    m_engine.SetGeometryNotFoundHook(OnGeometryMissing);
+    m_engine.SetTextureNotFoundHook(OnTextureMissing);
+    m_engine.SetSoundNotFoundHook(OnSoundMissing);
     PrintBanner();
     PictureRegisterIOCodecs();
     MountHostDirectory("", "view@cfile/");

@@ -8,6 +8,7 @@
 #include "platform/nstring/nString.h"
 #include "render/nFontPair.h"
 #include "script/nScriptVMListener.h"
+#include "viewer/MissingResources.h"
 
 #include <cstdint>
 
@@ -118,7 +119,7 @@ public:
     nScene* GetScene() const { return m_scene; }
     uint32_t GetFrameCount() const { return m_frameCount; }
     const nFontPair& GetProfilerFonts() const { return m_profilerFonts; }
-    static bool IsResourceMissing() { return s_missingResource; }
+    static bool IsResourceMissing() { return !s_missingResources.IsEmpty(); }
 
 protected:
     // Mounts a host directory under the name (an unnamed root when the name is empty); a refused
@@ -156,8 +157,8 @@ protected:
     int32_t m_displayHeight = 600;
     float m_aspectRatio = 1.0f;
 
-    // Set by the engine's not-found hooks for geometries, textures and sounds.
-    static bool s_missingResource;
+    // Filled by the engine's not-found hooks for geometries, textures and sounds.
+    static MissingResources s_missingResources;
 
     uint32_t m_frameCount = 0;
     // Declared before the engine's users so that it outlives them.
@@ -179,7 +180,9 @@ private:
         void OnRuntimeError(const char* text) override;
     };
 
-    static void OnResourceMissing(nString& name);
+    static void OnGeometryMissing(nString& name);
+    static void OnTextureMissing(nString& name);
+    static void OnSoundMissing(nString& name);
     void MountSearchPaths();
     void MountDataSource();
     bool OpenDataSource();

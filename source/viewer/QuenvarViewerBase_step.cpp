@@ -45,10 +45,13 @@ bool QuenvarViewerBase::CheckExitConditions()
 {
     if (m_project.GetVM().GetState() != ScriptVMRunning)
         return true;
-    if (s_missingResource && !m_ignoreMissingResources)
+    if (IsResourceMissing() && !m_ignoreMissingResources)
     {
         if (!m_missingResourceLogged)
+        {
             nLogHolder::Get() << "[!] Exiting due to missing resources.\n";
+            nLogHolder::Get() << "[!] " << s_missingResources.Describe() << "\n";
+        }
         m_missingResourceLogged = true;
         return true;
     }

@@ -116,6 +116,27 @@ TEST_F(CoreApiTest, PushersFillTheScriptClassesOfTheLibrary)
     sq_settop(vm, top);
 }
 
+// Natives fill bare instances; scripts give the values to the constructors.
+TEST_F(CoreApiTest, LibraryClassesTakeTheirValuesFromTheirConstructors)
+{
+    std::ifstream library(KESTRUN_DATA_DIR "/core/scriptlib/nad.nut");
+    ASSERT_TRUE(Run(std::string(std::istreambuf_iterator<char>(library), std::istreambuf_iterator<char>()),
+                    "nad.nut"));
+    const EvaluationCase cases[] = {
+        {"local r = Rect(1, 2, 300, 1000); print(r.sx + \",\" + r.sy + \",\" + r.ex + \",\" + r.ey + \" \" + "
+         "typeof r.ex)",
+         "1,2,300,1000 float"},
+        {"local r = Rect(7); print(r.sx + \",\" + r.ey + \" \" + typeof r.ey)", "7,0 float"},
+        {"local a = Vector(1, 2, 3); local b = MinMax(a, Vector(4, 5, 6)); a.x = 9; print(b.min.x + \",\" + "
+         "b.max.z)",
+         "1,6"},
+        {"local a = MinMax(); local b = MinMax(); a.min.x = 1; a.max.y = 2; print(b.min.x + \",\" + a.min.y)",
+         "0,0"},
+    };
+    for (const EvaluationCase& c : cases)
+        EXPECT_EQ(Evaluate(c.script), c.expected) << c.script;
+}
+
 TEST_F(CoreApiTest, PushersWithoutTheLibraryReportABindingErrorAndPushNothing)
 {
     HSQUIRRELVM vm = machine.GetHandle();

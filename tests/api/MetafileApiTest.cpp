@@ -84,6 +84,32 @@ TEST_F(MetafileApiTest, ASavedDocumentLoadsBackWithItsPathsAndTypes)
               "<NML=1.0>\n<Cfg=\n\t<A=\n\t\t<B=\n\t\t\t<C=\"x\">\n\t\t>\n\t>\n\t<Speed=3.500000>\n>\n");
 }
 
+// NML has no form for these: a save that wrote anything else would answer true on a changed value.
+TEST_F(MetafileApiTest, ARealThatIsNotAFiniteNumberFailsTheSaveAndKeepsThePreviousFile)
+{
+    for (const char* value : {"huge * huge", "-huge * huge", "huge * huge - huge * huge"})
+    {
+        SCOPED_TRACE(value);
+        WriteScript("m.nml", "<NML=1.0>\n<Previous=1>\n");
+        log.lines.clear();
+        EXPECT_EQ(Evaluate(std::string("local huge = 1.0e30; local mf = MetafileNew();\n"
+                                       "local speed = MetatagAddChildWithValue(MetafileAddRoot(mf, \"Cfg\"), "
+                                       "\"Speed\", ") +
+                           value +
+                           ");\n"
+                           "print(MetafileSave(mf, \"@scripts/m.nml\") + \" \");\n"
+                           "MetatagSetValue(speed, 2.5); print(MetafileSave(mf, \"@scripts/n.nml\"));"),
+                  "false true");
+        EXPECT_EQ(std::count_if(log.lines.begin(), log.lines.end(),
+                                [](const std::string& line) { return line.rfind("[!]", 0) == 0; }),
+                  1);
+        EXPECT_TRUE(
+            Logged("[!] Tag 'Speed' holds a Real that is not a finite number; the tag cannot be written.\n"));
+        EXPECT_EQ(ReadFile("m.nml"), "<NML=1.0>\n<Previous=1>\n");
+        EXPECT_EQ(ReadFile("n.nml"), "<NML=1.0>\n<Cfg=\n\t<Speed=2.500000>\n>\n");
+    }
+}
+
 // Owned documents die at the end of the host call that dropped their last handle.
 TEST_F(MetafileApiTest, TagHandlesDieWithTheirDocument)
 {

@@ -358,6 +358,18 @@ TEST_F(UIWidgetApi, ComputedTextRectanglesFollowTheTableAndTheFont)
     });
 }
 
+// A rectangle made by its constructor holds its corners. In the default face "word" is 40 wide, a
+// space 5 and a line 12: six words and their spaces (265) fill a line of 300, so 40 words take seven.
+TEST_F(UIWidgetApi, ALongTextWrapsToTheWidthOfAConstructedRectangle)
+{
+    EXPECT_EQ(EvaluateWithGlobals(R"(
+local text = "word"; for (local i = 1; i < 40; ++i) text += " word";
+local r = TextComputeRect(Rect(0, 0, 300, 1000), text, "Default", {format = "paragraph"});
+print(r.sx + " " + r.sy + " " + r.ex + " " + r.ey);
+)"),
+              "0 0 265 84");
+}
+
 // Values at the ends of the integer range reach the layout and the text only as far as it can take
 // them: nothing is drawn out of place and no sum leaves the integer range.
 TEST_F(UIWidgetApi, ExtremeTextAndLayoutValuesAreDrawnWithoutFault)

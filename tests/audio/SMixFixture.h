@@ -24,7 +24,8 @@ struct SMixFixture
         auto sound = std::make_unique<nSound>(&engine);
         sound->SetName("tone");
         uint8_t* buffer = sound->Alloc(uint32_t(samples.size() / channels), format);
-        std::memcpy(buffer, samples.data(), samples.size() * sizeof(int16_t));
+        if (!samples.empty())
+            std::memcpy(buffer, samples.data(), samples.size() * sizeof(int16_t));
         sound->Setup();
         sounds.push_back(std::move(sound));
         return sounds.back().get();

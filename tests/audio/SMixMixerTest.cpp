@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 TEST(SMixMixer, StepFollowsPitchAndRate)
@@ -12,7 +13,46 @@ TEST(SMixMixer, StepFollowsPitchAndRate)
     EXPECT_EQ(nSMixMixer::GetVoiceStep(1.0f, 24000), 128u);
     EXPECT_EQ(nSMixMixer::GetVoiceStep(1.0f, 44100), 235u);
     EXPECT_EQ(nSMixMixer::GetVoiceStep(2.0f, 48000), 512u);
-    EXPECT_EQ(nSMixMixer::GetVoiceStep(-1.0f, 48000), 0u);
+    // A step that rounds to zero is the smallest one: the sound still advances.
+    EXPECT_EQ(nSMixMixer::GetVoiceStep(-1.0f, 48000), 1u);
+    EXPECT_EQ(nSMixMixer::GetVoiceStep(std::nanf(""), 48000), 1u);
+    EXPECT_EQ(nSMixMixer::GetVoiceStep(1.0f / 512.0f, 48000), 1u);
+    EXPECT_EQ(nSMixMixer::GetVoiceStep(1.0f, 100), 1u);
+    EXPECT_EQ(nSMixMixer::GetVoiceStep(1.0f, 188), 1u);
+    EXPECT_EQ(nSMixMixer::GetVoiceStep(1.0f, 376), 2u);
+}
+
+// At the smallest step ten frames last 2560 output frames, then the channel is free; a pitch
+// below 1/256 is said once for its channel, however many mixes it takes.
+TEST(SMixMixer, ASoundWhoseStepRoundsToZeroEndsAndFreesItsChannel)
+{
+    const struct
+    {
+        uint32_t rate;
+        float pitch;
+        const char* line;
+    } cases[] = {
+        {100, 1.0f, ""},
+        {48000, 1.0f / 512.0f, "[*] Channel 3: pitch 0.002 is below 1/256, played at the smallest step.\n"},
+        {48000, -1.0f, "[*] Channel 3: pitch -1.000 is below 1/256, played at the smallest step.\n"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.rate);
+        SCOPED_TRACE(c.pitch);
+        CapturedLog log;
+        SMixFixture f;
+        nSound* sound = f.MakeSound(std::vector<int16_t>(10, 16384), 1, c.rate);
+        f.mixer.ChannelSetPitch(3, c.pitch);
+        ASSERT_TRUE(f.mixer.ChannelStart(3, sound));
+        EXPECT_EQ(f.Mix(1000)[0], 16192);
+        f.Mix(1559);
+        EXPECT_EQ(f.mixer.ChannelGetState(3), ChannelStatePlaying);
+        f.Mix(1);
+        EXPECT_EQ(f.mixer.ChannelGetState(3), ChannelStateStopped);
+        EXPECT_EQ(f.mixer.ChannelGetSound(3), nullptr);
+        EXPECT_EQ(log.text, c.line);
+    }
 }
 
 TEST(SMixMixer, ConstantToneAtCentreAndFullLeft)
@@ -122,6 +162,11 @@ TEST(SMixMixer, RefusesSoundsItCannotPlay)
     EXPECT_EQ(f.mixer.ChannelGetState(0), ChannelStateStopped);
     EXPECT_EQ(f.mixer.ChannelGetState(-1), ChannelStateInvalid);
     EXPECT_NE(log.text.find("[!] Sound 'tone' cannot be played"), std::string::npos);
+
+    log.text.clear();
+    EXPECT_FALSE(f.mixer.ChannelStart(0, f.MakeSound({})));
+    EXPECT_EQ(log.text, "[!] Sound 'tone' cannot be played: it holds no samples.\n");
+    EXPECT_EQ(f.mixer.ChannelGetState(0), ChannelStateStopped);
 }
 
 TEST(SMixMixer, DestroyingAPlayingSoundStopsItsVoice)

@@ -209,13 +209,18 @@ TEST(NmlWriterTest, NumbersIgnoreTheLocale)
     EXPECT_FLOAT_EQ(2.5f, read.GetFloat("R;", 0));
 }
 
-TEST(NmlWriterTest, NonFiniteRealsAreWrittenAsZero)
+TEST(NmlWriterTest, NonFiniteRealsAreRefused)
 {
-    NmlLogCapture log;
-    nMetaFile file;
-    file.AddRootFloat("N", std::nanf(""));
-    EXPECT_EQ("<NML=1.0>\n<N=0.000000>\n", Write(file));
-    EXPECT_EQ("[*] Tag 'N' holds a Real that is not a finite number; written as 0.\n", log.text);
+    for (const float value : {std::nanf(""), HUGE_VALF, -HUGE_VALF})
+    {
+        NmlLogCapture log;
+        nMetaFile file;
+        file.AddRoot("Root")->AddChildFloat("N", value);
+        nMetaTextWriter writer(file.GetBinaryEncoding());
+        EXPECT_FALSE(writer.WriteDocument(file)) << value;
+        EXPECT_EQ("[!] Tag 'N' holds a Real that is not a finite number; the tag cannot be written.\n",
+                  log.text);
+    }
 }
 
 TEST(NmlWriterTest, StringsThatWouldEndEarlyAreRefusedWithTheReason)

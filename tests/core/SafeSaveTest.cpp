@@ -11,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <ctime>
+#include <fcntl.h>
 #include <functional>
 #include <memory>
 #include <random>
@@ -120,6 +123,45 @@ int SaveUnderSizeLimit(const SaveKind& kind)
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
 }
 
+// A child that begins saving "target", writes part of it and is killed; the temporary it leaves.
+std::string TemporaryOfAKilledSave(const NmlFileFixture& files)
+{
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        std::unique_ptr<nIOHandle> handle(System().Open("target", IOModeWrite));
+        if (handle)
+            handle->WriteText("half a save");
+        std::raise(SIGKILL);
+        _exit(1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    const std::string prefix = "target.saving-" + std::to_string(child) + "-";
+    for (const std::string& name : FilesIn(files.directory))
+        if (name.rfind(prefix, 0) == 0)
+            return name;
+    return "";
+}
+
+// A child that has ended but that nobody has waited for yet: a zombie, until Reap.
+pid_t AZombie()
+{
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    siginfo_t info{};
+    waitid(P_PID, id_t(child), &info, WEXITED | WNOWAIT);
+    return child;
+}
+
+void Reap(pid_t child)
+{
+    int status = 0;
+    waitpid(child, &status, 0);
+}
+
 } // namespace
 
 TEST(SafeSave, AFailedWriteFailsEverySaveAndKeepsThePreviousFile)
@@ -191,4 +233,52 @@ TEST(SafeSave, OnlyTheWriteModeTruncatesAndUnknownModesAreRefused)
     EXPECT_NE(read, nullptr);
     read.reset();
     EXPECT_EQ(files.Read("target"), Previous);
+}
+
+// A save killed in the middle leaves its temporary; the next save of the file removes those whose
+// process is gone (also a zombie, and one whose id a later process took), and leaves the rest.
+TEST(SafeSave, TheNextSaveRemovesTheTemporariesOfSavesWhoseProcessIsGone)
+{
+    NmlFileFixture files;
+    files.Write("target", Previous);
+    const std::string killed = TemporaryOfAKilledSave(files);
+    ASSERT_FALSE(killed.empty());
+    EXPECT_EQ(files.Read("target"), Previous);
+
+    const pid_t zombie = AZombie();
+    const std::string living = std::to_string(getpid());
+    const std::string prefix = "target.saving-";
+    const std::string dead = killed.substr(prefix.size(), killed.rfind('-') - prefix.size());
+    const std::string gone[] = {"target.saving-" + std::to_string(zombie) + "-0",
+                                "target.saving-" + living + "-7"};
+    const std::string kept[] = {
+        "target.saving-" + living + "-8",   "other.saving-" + dead + "-0",
+        "target.saving-" + dead + "-0.bak", "target.saving-" + dead + "-x",
+        "target.saving-0" + dead + "-0",    "target.saving-" + dead,
+        "target.saving--" + dead + "-0",    "target.saving-" + dead + "-00",
+        "xtarget.saving-" + dead + "-0",    "target.saving-0-0",
+    };
+    for (const std::string& name : gone)
+        files.Write(name, "left");
+    for (const std::string& name : kept)
+        files.Write(name, "kept");
+    // This process started after the hour-old write: the writer that had its id is gone.
+    const timespec anHourAgo[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (files.directory + "/" + gone[1]).c_str(), anHourAgo, 0), 0);
+    fs::create_symlink(files.directory + "/other.saving-" + dead + "-0",
+                       files.directory + "/target.saving-" + dead + "-1");
+    fs::create_directory(files.directory + "/target.saving-" + dead + "-2");
+
+    nMetaFile file;
+    file.AddRootInt("Value", 7);
+    ASSERT_TRUE(file.Save("target"));
+    Reap(zombie);
+    EXPECT_EQ(files.Read("target"), "<NML=1.0>\n<Value=7>\n");
+    std::vector<std::string> expected(std::begin(kept), std::end(kept));
+    expected.insert(expected.end(),
+                    {"target", "target.saving-" + dead + "-1", "target.saving-" + dead + "-2"});
+    std::vector<std::string> present = FilesIn(files.directory);
+    std::sort(expected.begin(), expected.end());
+    std::sort(present.begin(), present.end());
+    EXPECT_EQ(present, expected);
 }

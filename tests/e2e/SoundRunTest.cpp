@@ -139,6 +139,73 @@ TEST(SoundRun, FileMixerWritesTheSoundOfTheClock)
     EXPECT_EQ(wrong, 0u);
 }
 
+// Sounds whose step rounds to zero, on a fixed 0.02 s clock: 50 frames at the smallest step last
+// 12800 output frames (0.27 s), so by frame 30 (0.6 s) the channel is free and the file silent.
+// A sound without samples is refused when started.
+TEST(SoundRun, ASoundTooSlowForItsStepEndsAndOneWithoutSamplesIsRefused)
+{
+    const struct
+    {
+        const char* description;
+        uint32_t rate;
+        uint32_t frames;
+        const char* pitch;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"a 100 Hz sound", 100, 50, "1.0", {"[S] channel 0\n", "[S] state 1\n"}},
+        {"a pitch below 1/256",
+         48000,
+         50,
+         "0.001",
+         {"[S] channel 0\n", "[*] Channel 0: pitch 0.001 is below 1/256, played at the smallest step.\n",
+          "[S] state 1\n"}},
+        {"a sound of no samples",
+         48000,
+         0,
+         "1.0",
+         {"[!] Sound 'tone.wav' cannot be played: it holds no samples.\n", "[S] channel -1\n"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.description);
+        TemporaryDirectory directory;
+        directory.WriteFile("s.nms", SceneFile);
+        directory.WriteFile(
+            "s.nut",
+            std::string("class S {\n  n = 0;\n  function OnSetup(s) {\n"
+                        "    EngineSetFixedDeltaFrame(g_engine, 0.02);\n"
+                        "    local mixer = EngineGetMixer(g_engine);\n"
+                        "    MixerChannelSetPitch(mixer, 0, ") +
+                c.pitch +
+                ");\n"
+                "    print(\"channel \" + MixerSoundStart(mixer, EngineLoadSound(g_engine, \"tone.wav\")));\n"
+                "  }\n  function OnUpdate(s) {\n    if (++n < 30) return;\n"
+                "    print(\"state \" + MixerChannelGetState(EngineGetMixer(g_engine), 0));\n"
+                "    SceneEnd(s);\n  }\n}\n");
+        std::string samples;
+        for (uint32_t frame = 0; frame < c.frames; ++frame)
+            samples += WavFile::U16(16384);
+        directory.WriteFile("tone.wav", WavFile().Format(1, 1, c.rate, 16).Chunk("data", samples).Build());
+        const KestrunRun run = RunKestrun(directory.Path(), {"s.nms", "-r", "none", "-m", "file", "-Mf",
+                                                             "out.wav", "-CC", KESTRUN_DATA_DIR "/core"});
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        size_t at = 0;
+        for (const std::string& line : c.lines)
+        {
+            at = run.output.find(line, at);
+            EXPECT_NE(at, std::string::npos) << line << run.output;
+        }
+
+        const std::string wav = ReadAll(directory.Path() / "out.wav");
+        ASSERT_EQ(wav.size(), 44u + 30u * 3840u);
+        EXPECT_EQ(S16At(wav, 44), c.frames > 0 ? 16192 : 0);
+        size_t sounding = 0;
+        for (size_t frame = 12800; 44 + 4 * frame < wav.size(); ++frame)
+            sounding += S16At(wav, 44 + 4 * frame) != 0 || S16At(wav, 46 + 4 * frame) != 0;
+        EXPECT_EQ(sounding, 0u);
+    }
+}
+
 struct DeviceCase
 {
     const char* description;

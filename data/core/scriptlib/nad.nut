@@ -5,10 +5,12 @@ class MinMax
 	min = null;
 	max = null;
 
-	constructor()
+	// Natives call it without corners and then set the members of each: every box needs vectors
+	// of its own. Given corners are copied, as a Vector passed to a native is.
+	constructor(min = null, max = null)
 	{
-		min = Vector();
-		max = Vector();
+		this.min = min == null ? Vector() : Vector(min);
+		this.max = max == null ? Vector() : Vector(max);
 	}
 }
 
@@ -18,4 +20,13 @@ class Rect
 	sy = 0.0;
 	ex = 0.0;
 	ey = 0.0;
+
+	// Natives make bare instances and set the members themselves, always as floats.
+	constructor(sx = 0.0, sy = 0.0, ex = 0.0, ey = 0.0)
+	{
+		this.sx = sx.tofloat();
+		this.sy = sy.tofloat();
+		this.ex = ex.tofloat();
+		this.ey = ey.tofloat();
+	}
 }

@@ -11,9 +11,16 @@ struct nRect
     int32_t x1 = 0;
     int32_t y1 = 0;
 
-    int32_t Width() const { return x1 - x0; }
-    int32_t Height() const { return y1 - y0; }
+    // A span between far ends of the range does not fit 32 bits: it is taken as the largest that does.
+    int32_t Width() const { return Span(x0, x1); }
+    int32_t Height() const { return Span(y0, y1); }
     bool IsEmpty() const { return x0 >= x1 || y0 >= y1; }
+
+private:
+    static int32_t Span(int32_t from, int32_t to)
+    {
+        return int32_t(std::clamp<int64_t>(int64_t(to) - from, INT32_MIN, INT32_MAX));
+    }
 };
 
 struct nRectF

@@ -103,12 +103,13 @@ bool nMetaTextWriter::WriteTag(const nMetaTag* tag, uint32_t depth)
     {
         float real = 0.0f;
         value.GetFloat(real);
+        // The reader has no form for these: written any other way, the value would come back
+        // changed, and a save must not answer true on data it dropped.
         if (!std::isfinite(real))
         {
-            // The reader has no form for these, so the whole document would no longer load.
-            nLogHolder::Get() << "[*] Tag '" << tag->GetName()
-                              << "' holds a Real that is not a finite number; written as 0.\n";
-            real = 0.0f;
+            nLogHolder::Get() << "[!] Tag '" << tag->GetName()
+                              << "' holds a Real that is not a finite number; the tag cannot be written.\n";
+            return false;
         }
         m_text += '=';
         AppendReal(m_text, real);
