@@ -1,4 +1,5 @@
 #include "GLFixture.h"
+#include "OpenedOnSharedWindow.h"
 #include "ShaderLibrarySupport.h"
 #include "TriangleList.h"
 
@@ -396,26 +397,6 @@ TEST_F(FrameTest, AnOpaqueItemsFirstLightIsDrawnWithItsBaseTerms)
 
 namespace
 {
-// A renderer opened on the shared window (a context of its own, no window of its own), closed and
-// the shared context made current again at the end.
-template <typename Renderer> class OpenedOnSharedWindow
-{
-public:
-    OpenedOnSharedWindow(GLTestRenderer& shared, ModeEngine& engine) : m_shared(shared), renderer(&engine) {}
-    ~OpenedOnSharedWindow()
-    {
-        renderer.Close();
-        m_shared.MakeCurrent(nullptr);
-    }
-    bool Open() { return renderer.Open(320, 240, 32, true, m_shared.GetMainWindow()->GetWindow()); }
-
-private:
-    GLTestRenderer& m_shared;
-
-public:
-    Renderer renderer;
-};
-
 GLint Binding(GLenum name)
 {
     GLint value = 0;

@@ -138,7 +138,9 @@ public:
     void DrawPrimitiveList(const nGPURenderPrimitiveList& list, const nGPUPass& pass);
     // DrawPrimitiveList without ageing the terrain cache: for the lists that together make one pass.
     void DrawPrimitives(const nGPURenderPrimitiveList& list, const nGPUPass& pass);
-    void DrawBatch(nEGLDisplayList* displayList, nRenderItem* item, const nGPUPass& pass);
+    // A terrain page gives the patch it holds (its placement is in the model matrix); null for objects.
+    void DrawBatch(nEGLDisplayList* displayList, nRenderItem* item, const nTerrainPatch* patch,
+                   const nGPUPass& pass);
     void ResetBatchState();
     // The opaque list with its base pass, then one pass per light that reaches the camera, each
     // over the primitives its culling job kept.
@@ -353,6 +355,7 @@ private:
         nEGLMaterial* material = nullptr;
         nEGLProgram* program = nullptr;
         nRenderItem* item = nullptr;
+        const nTerrainPatch* patch = nullptr;
         float opacity = -1.0f;
     };
     BatchCache m_batch;

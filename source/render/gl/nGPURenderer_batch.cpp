@@ -143,14 +143,17 @@ void nGPURenderer::DrawPrimitives(const nGPURenderPrimitiveList& list, const nGP
             nMatrix4 placement;
             primitive.patch->GetPatchPlacement(placement);
             SetModelMatrix(primitive.item->GetRenderWorldMatrix().Multiply(placement), nullptr);
-            DrawBatch(page, primitive.item, pass);
+            DrawBatch(page, primitive.item, primitive.patch, pass);
         }
     }
     ResetBatchState();
     ++m_statistics.queuePasses;
 }
 
-void nGPURenderer::DrawBatch(nEGLDisplayList* displayList, nRenderItem* item, const nGPUPass& pass)
+// The patches of one terrain share its item but each has its own placement, so a patch that
+// differs from the last one sends the model matrix as a new item would.
+void nGPURenderer::DrawBatch(nEGLDisplayList* displayList, nRenderItem* item, const nTerrainPatch* patch,
+                             const nGPUPass& pass)
 {
     nMaterial* material = displayList ? MaterialOf(*displayList) : nullptr;
     auto* gpuMaterial = material ? static_cast<nEGLMaterial*>(material->renderData.Get()) : nullptr;
@@ -160,7 +163,7 @@ void nGPURenderer::DrawBatch(nEGLDisplayList* displayList, nRenderItem* item, co
     const bool programChanged = program != m_batch.program;
     const bool listChanged = displayList != m_batch.displayList;
     const bool materialChanged = gpuMaterial != m_batch.material;
-    const bool itemChanged = item != m_batch.item;
+    const bool itemChanged = item != m_batch.item || patch != m_batch.patch;
     const float opacity = item->GetRenderOpacity();
     if (programChanged)
     {
@@ -222,6 +225,7 @@ void nGPURenderer::DrawBatch(nEGLDisplayList* displayList, nRenderItem* item, co
     m_batch.material = gpuMaterial;
     m_batch.program = program;
     m_batch.item = item;
+    m_batch.patch = patch;
     m_batch.opacity = opacity;
     if (m_wireframe)
         SetPolygonMode(PolygonLines);
