@@ -18,6 +18,7 @@
 #include "render/gl/nEGLRenderWindow.h"
 #include "render/gl/nEGLTexture.h"
 #include "render/gl/nEGLShader.h"
+#include "render/gl/nShader.h"
 #include "render/gl/nGPUGeometryStreams.h"
 #include "render/gl/nGPULightCullDisplayListJob.h"
 #include "render/gl/nGPUProgramInputs.h"
@@ -496,15 +497,27 @@ std::vector<float> UniformValues(const nEGLProgram& program, const nGPUProgramIn
 } // namespace
 
 // A float input takes the first of the values it is given, a vec4 given three gets w 1: GL refuses
-// a value of another size.
+// a value of another size. The viewport goes up as its corner and size in pixels.
 TEST_F(FrameTest, InputsGoUpAsTheirDeclaredTypes)
 {
-    nSharedPtr<nEGLProgram> ssao(frame.LoadLibraryProgram("@core/shaders/egl2/ssao.nsa"));
-    ASSERT_TRUE(ssao && ssao->Bind(nullptr)) << log;
-    nGPUProgramInputs::SetFrameInputs(*ssao, frame);
+    nShader shader;
+    shader.vertexCode = "%out.position% = vec4(a_position, 1.0);";
+    shader.fragmentCode = "%out.color% = vec4(ratio) + viewport;";
+    shader.AddInput("a_position", 16, SemanticPosition, nShaderInput::Attribute, nShaderInput::VertexStage);
+    shader.AddInput("ratio", 4, SemanticDisplayBufferRatio, nShaderInput::Uniform, nShaderInput::FragmentStage);
+    shader.AddInput("viewport", 32, SemanticViewport, nShaderInput::Uniform, nShaderInput::FragmentStage);
+    nSharedPtr<nEGLProgram> frameInputs(frame.NewMaterialProgram(&shader));
+    ASSERT_TRUE(frameInputs && frameInputs->Bind(nullptr)) << log;
+    GLint device[4] = {};
+    glGetIntegerv(GL_VIEWPORT, device);
+    frame.SetViewport(8, 4, 160, 120);
+    nGPUProgramInputs::SetFrameInputs(*frameInputs, frame);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-    EXPECT_FLOAT_EQ(UniformValues(*ssao, ssao->FindInput(SemanticDisplayBufferRatio))[0], 0.75f);
-    ssao->Unbind();
+    EXPECT_FLOAT_EQ(UniformValues(*frameInputs, frameInputs->FindInput(SemanticDisplayBufferRatio))[0], 0.75f);
+    EXPECT_EQ(UniformValues(*frameInputs, frameInputs->FindInput(SemanticViewport)),
+              (std::vector<float>{8.0f, 4.0f, 160.0f, 120.0f}));
+    frameInputs->Unbind();
+    glViewport(device[0], device[1], device[2], device[3]);
 
     const nColor fog(0.25f, 0.5f, 0.75f, 0.0f);
     frame.SetFog(true, &fog, 1.0f, 3.0f);

@@ -128,8 +128,12 @@ public:
     void FreeShadowMaps();
     // Makes every live material's renderer data afresh.
     void RecompileMaterials();
-    // A screen-filling quad with a library program; a null or unlinked program draws nothing.
+    // A quad filling the viewport with a library program; a null or unlinked program draws nothing.
     void DrawFullscreenQuad(nEGLProgram* program, nEGLTexture* texture, nLightSource* light);
+    // DrawFullscreenQuad over the whole output, whatever the viewport; the viewport stays.
+    void DrawOverWholeOutput(nEGLProgram* program, nEGLTexture* texture);
+    // The texture coordinates of the viewport's left and right, bottom and top edges.
+    void ViewportTextureSpan(float (&u)[2], float (&v)[2]) const;
 
     // Pass and material state of the batches.
     void ApplyPassState(const nGPUPass& pass);
@@ -246,6 +250,8 @@ public:
     virtual void ResizeTexture(nEGLTexture* texture, uint32_t width, uint32_t height) = 0;
     // No vertex or index buffer stays bound: vertices come from memory again.
     virtual void ReleaseBufferBindings() = 0;
+    // Where the device draws, leaving the viewport the renderer reports (the layer's) as it is.
+    virtual void SetDeviceViewport(int32_t x, int32_t y, int32_t width, int32_t height) = 0;
 
     // Reads the dictionary, then every library program into its slot (a program that does not
     // load leaves its slot null). False, with the library as it was, without a dictionary.

@@ -133,7 +133,7 @@ void nGPURenderer::DrawPrimitives(const nGPURenderPrimitiveList& list, const nGP
         if (primitive.kind == nRenderablePrimitive::KindObject && primitive.displayList)
         {
             SetModelMatrix(primitive.item->GetRenderWorldMatrix(), &primitive.item->GetRenderInverseMatrix());
-            DrawBatch(primitive.displayList, primitive.item, pass);
+            DrawBatch(primitive.displayList, primitive.item, nullptr, pass);
         }
         else if (primitive.kind == nRenderablePrimitive::KindTerrainNode && primitive.patch && m_terrainCache)
         {
@@ -236,6 +236,23 @@ void nGPURenderer::DrawBatch(nEGLDisplayList* displayList, nRenderItem* item, co
     m_statistics.trianglesDrawn += displayList->GetIndexCount() / 3;
 }
 
+// The quad covers the viewport, so it reads the frame's textures where the viewport lies in them:
+// the whole output spans 0 to the window's share of it, and the viewport its own part of that.
+void nGPURenderer::ViewportTextureSpan(float (&u)[2], float (&v)[2]) const
+{
+    uint32_t windowWidth = 1;
+    uint32_t windowHeight = 1;
+    GetWindowSize(windowWidth, windowHeight);
+    int32_t x = 0, y = 0, width = 0, height = 0;
+    GetViewport(x, y, width, height);
+    const float perPixelU = float(windowWidth) / float(m_outputWidth) / float(m_outputWidth);
+    const float perPixelV = float(windowHeight) / float(m_outputHeight) / float(m_outputHeight);
+    u[0] = float(x) * perPixelU;
+    u[1] = float(x + width) * perPixelU;
+    v[0] = float(y) * perPixelV;
+    v[1] = float(y + height) * perPixelV;
+}
+
 void nGPURenderer::DrawFullscreenQuad(nEGLProgram* program, nEGLTexture* texture, nLightSource* light)
 {
     if (!program)
@@ -245,14 +262,13 @@ void nGPURenderer::DrawFullscreenQuad(nEGLProgram* program, nEGLTexture* texture
     ReleaseBufferBindings();
     if (program->Bind(nullptr))
     {
-        uint32_t windowWidth = 1;
-        uint32_t windowHeight = 1;
-        GetWindowSize(windowWidth, windowHeight);
-        const float u = static_cast<float>(windowWidth) / static_cast<float>(m_outputWidth);
-        const float v = static_cast<float>(windowHeight) / static_cast<float>(m_outputHeight);
+        float u[2];
+        float v[2];
+        ViewportTextureSpan(u, v);
         const float positions[6][3] = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0},
                                        {-1, -1, 0}, {1, 1, 0},  {-1, 1, 0}};
-        const float uvs[6][2] = {{0, 0}, {u, 0}, {u, v}, {0, 0}, {u, v}, {0, v}};
+        const float uvs[6][2] = {{u[0], v[0]}, {u[1], v[0]}, {u[1], v[1]},
+                                 {u[0], v[0]}, {u[1], v[1]}, {u[0], v[1]}};
         for (nGPUProgramInput& input : program->GetInputs())
         {
             if (input.kind != nGPUProgramInput::Attribute || !input.location)
