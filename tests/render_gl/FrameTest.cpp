@@ -530,3 +530,26 @@ TEST_F(FrameTest, InputsGoUpAsTheirDeclaredTypes)
     EXPECT_FLOAT_EQ(UniformValues(*fogProgram, fogProgram->FindInput(SemanticFogInverseRange))[0], 0.5f);
     fogProgram->Unbind();
 }
+
+// The GPU renderer only keeps an output texture for its size: a game that sets one is told once
+// that its frames still go to the window.
+TEST_F(FrameTest, AnOutputTextureSetsTheOutputSizeAndIsToldOnce)
+{
+    nSharedPtr<nTexture> texture(new nTexture(&engine, 0, 0));
+    texture->Allocate(64, 32, PixelFormatBGRA8);
+    frame.SetOutputTexture(nullptr);
+    EXPECT_TRUE(log.empty()) << log;
+    for (int i = 0; i < 2; ++i)
+    {
+        frame.SetOutputTexture(texture.Get());
+        frame.SetOutputTexture(nullptr);
+    }
+    EXPECT_EQ(log, "[*] The GPU renderer draws nothing into an output texture: its frames go to the window, and "
+                   "the texture only sets the output size.\n");
+    frame.SetOutputTexture(texture.Get());
+    uint32_t width = 0, height = 0;
+    frame.GetOutputSize(width, height);
+    EXPECT_EQ(width, 64u);
+    EXPECT_EQ(height, 32u);
+    frame.SetOutputTexture(nullptr);
+}

@@ -116,6 +116,8 @@ public:
     void SetViewMatrix(const nMatrix4& matrix, const nMatrix4* inverse) override;
     void SetProjectionMatrix(const nMatrix4& matrix) override;
     void SetModelMatrix(const nMatrix4& matrix, const nMatrix4* inverse) override;
+    // Stores the texture, whose size is then the output size; frames still go to the window.
+    void SetOutputTexture(nTexture* texture) override;
     void ClearClippingPlane() override {}
     void SetClippingPlane(const nVector&, const nVector&) override {}
 
@@ -374,6 +376,7 @@ private:
     // The frame drew into the multisampled target and nothing has resolved it yet.
     bool m_multisampleUnresolved = false;
     bool m_clearPending = false;
+    bool m_outputTextureTold = false;
     float m_clearColour[4] = {0.0f, 0.0f, 0.0f, 1.0f};
 
 private:

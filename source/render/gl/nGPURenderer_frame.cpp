@@ -266,6 +266,18 @@ void nGPURenderer::DrawQueue()
     }
 }
 
+// The frames are drawn as before, into the window: a game that meant to draw into the texture is
+// told so once.
+void nGPURenderer::SetOutputTexture(nTexture* texture)
+{
+    nRenderer::SetOutputTexture(texture);
+    if (!texture || m_outputTextureTold)
+        return;
+    m_outputTextureTold = true;
+    nLogHolder::Get() << "[*] The GPU renderer draws nothing into an output texture: its frames go to the window, "
+                         "and the texture only sets the output size.\n";
+}
+
 void nGPURenderer::SetViewMatrix(const nMatrix4& matrix, const nMatrix4* inverse)
 {
     m_view = matrix;
