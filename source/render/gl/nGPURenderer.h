@@ -419,6 +419,9 @@ public:
 
 private:
     bool AttachToFx(nEGLTexture* target);
+    // The device viewport: the viewport's corner divided by scale, for a target the output's size
+    // over scale, and its size.
+    void ApplyViewportAtScale(uint32_t scale);
     // The last negative Bloom radius reported, so that a camera keeping it logs it once.
     float m_reportedBloomRadius = 0.0f;
     // Set while the FX FBO cannot be bound, so that a lasting failure is logged once.

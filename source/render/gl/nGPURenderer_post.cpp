@@ -53,14 +53,16 @@ bool nGPURenderer::AttachToFx(nEGLTexture* target)
     if (!m_fxFBO || !m_fxFBO->Bind())
         return false;
     m_fxFBO->SetColorTarget(target);
+    const bool fx = target == m_fxTextures[0].get() || target == m_fxTextures[1].get();
+    ApplyViewportAtScale(fx && m_fxScale ? m_fxScale : 1);
+    return true;
+}
+
+void nGPURenderer::ApplyViewportAtScale(uint32_t scale)
+{
     int32_t x = 0, y = 0, width = 0, height = 0;
     GetViewport(x, y, width, height);
-    const int32_t scale = int32_t(m_fxScale ? m_fxScale : 1);
-    if (target == m_fxTextures[0].get() || target == m_fxTextures[1].get())
-        SetDeviceViewport(x / scale, y / scale, width, height);
-    else
-        SetDeviceViewport(x, y, width, height);
-    return true;
+    SetDeviceViewport(x / int32_t(scale), y / int32_t(scale), width, height);
 }
 
 // The deferred frame's antialiasing belongs to the settings, not to the camera: it runs whenever
@@ -114,9 +116,7 @@ nEGLTexture* nGPURenderer::PostProcess()
               settings->GetFloat("PostProcess:Noise:LumaBias", 0.5f)))
         current = 1 - current;
     SetBlendFunc(FactorSourceAlpha, FactorOneMinusSourceAlpha);
-    int32_t x = 0, y = 0, width = 0, height = 0;
-    GetViewport(x, y, width, height);
-    SetDeviceViewport(x, y, width, height);
+    ApplyViewportAtScale(1);
     return m_frameTextures[current].get();
 }
 
