@@ -172,10 +172,5 @@ bool nMetaFile::Save(const char* path) const
     }
     // A tag that cannot be written drops the handle uncommitted: the previous file stays.
     nMetaTextWriter writer(m_binaryEncoding, handle.get());
-    if (!writer.WriteDocument(*this))
-        return false;
-    if (handle->Commit())
-        return true;
-    files.LogWriteTargets(nString(path));
-    return false;
+    return writer.WriteDocument(*this) && handle->Commit();
 }

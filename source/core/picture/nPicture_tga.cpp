@@ -91,8 +91,5 @@ bool nPicture::SaveTGA(const nPicture& picture, const nString& path)
         return false;
     }
     handle->Write(file.GetData(), file.GetCount());
-    if (handle->Commit())
-        return true;
-    files.LogWriteTargets(path);
-    return false;
+    return handle->Commit();
 }
