@@ -18,6 +18,7 @@
 #include "script/nCObject.h"
 #include "script/nObjectType.h"
 
+#include <optional>
 #include <vector>
 
 namespace
@@ -142,6 +143,12 @@ SQInteger GeometryComputeIsoSurface(HSQUIRRELVM vm)
     std::vector<float> radii;
     if (!ReadBalls(vm, count, centres, radii))
         return SQ_ERROR;
+    // A script that builds the surface of one object again every frame hears its set-up lines (the
+    // warning, the geometry's normals, the renderer's set-up) the first time only; errors still show.
+    nObject& object = static_cast<nMObject*>(item)->GetObject();
+    std::optional<nLogErrorsOnly> repeated;
+    if (object.HasIsoSurface())
+        repeated.emplace();
     nLogHolder::Get() << "[*] Incorrect binding argument count.\n";
 
     // Balls that add nothing to the field do not widen the box either.
@@ -156,7 +163,6 @@ SQInteger GeometryComputeIsoSurface(HSQUIRRELVM vm)
         box.max = box.max.Max(nVector(centre.x + radius, centre.y + radius, centre.z + radius));
     }
 
-    nObject& object = static_cast<nMObject*>(item)->GetObject();
     nGeometry* geometry = object.GetGeometry();
     if (!geometry)
     {
@@ -176,6 +182,7 @@ SQInteger GeometryComputeIsoSurface(HSQUIRRELVM vm)
             material->renderFlags |= MaterialSmoothing;
     geometry->Check();
     SetupOnRenderer(*geometry);
+    object.MarkIsoSurfaceBuilt();
     return 0;
 }
 

@@ -184,15 +184,26 @@ SQInteger HasScript(const ScriptArgs& args, nMItem& item)
     return args.PushBool(FindUnitOfClass(item, args.GetString(3)) != nullptr);
 }
 
+// A running instance of another file or class is let go without an OnDelete, since its item lives
+// on; the set-up that follows makes the new class's instance, which the item's events then reach.
+// The same file and class keep the running instance and its state.
 SQInteger SetScript(const ScriptArgs& args, nMItem& item)
 {
     const auto* head = item.GetScriptUnits().GetHead();
     nScriptUnit* unit = head ? head->value : item.CreateScriptUnit();
     if (!unit)
         return 0;
-    unit->SetScript(nString(args.GetString(3)));
-    unit->SetClassName(nString(args.GetString(4)));
+    const nString script(args.GetString(3));
+    const nString className(args.GetString(4));
+    const bool replaced = unit->GetInstance() && (unit->GetScript() != script || unit->GetClassName() != className);
+    unit->SetScript(script);
+    unit->SetClassName(className);
     const nScene::ItemWalk walk(*item.GetScene());
+    if (replaced)
+    {
+        unit->ReleaseInstance();
+        item.SetupScript();
+    }
     item.Setup();
     item.Reset();
     return 0;

@@ -10,6 +10,7 @@
 #include "script/binding/ScriptArgs.h"
 #include "script/binding/nNativeArgs.h"
 #include "script/binding/nNativeCall.h"
+#include "script/binding/nRunNotice.h"
 #include "script/binding/nScriptValuePush.h"
 #include "script/classes/ScriptVector.h"
 #include "script/nObjectType.h"
@@ -261,12 +262,25 @@ SQInteger GetPixel(const ScriptArgs& args, nPicture& picture)
                : sq_throwerror(args.GetVM(), "Failed to create Vector instance.");
 }
 
+// The blend modes between the copy and the alpha from colour have names but no operation: a script
+// using one is told once a run, per mode, that it draws nothing.
+void BlitInMode(HSQUIRRELVM vm, nPicture& source, nPicture& destination, const nRect* sourceRect,
+                const nRect* destinationRect, int32_t mode)
+{
+    for (const nIntegerConstantEntry& named : PictureConstants)
+        if (named.value == mode && mode >= 2 && mode <= 7)
+            LogOncePerRun(vm, nString::Format("[*] Blend mode %d (%s) of PictureBlit draws nothing.\n", int(mode),
+                                              named.name)
+                                  .GetText());
+    PictureBlit(source, destination, sourceRect, destinationRect, uint32_t(mode));
+}
+
 SQInteger Blit(const ScriptArgs& args, nPicture& destination)
 {
     auto* source = GetObjectArg<nPicture>(args.GetVM(), 3, ObjectTypePicture);
     if (!source)
         return SQ_ERROR;
-    PictureBlit(*source, destination, nullptr, nullptr, uint32_t(args.GetInt(4)));
+    BlitInMode(args.GetVM(), *source, destination, nullptr, nullptr, args.GetInt(4));
     return 0;
 }
 
@@ -277,7 +291,7 @@ SQInteger BlitRect(const ScriptArgs& args, nPicture& destination)
     nRect from, to;
     if (!source || !ReadRectArg(vm, 4, from) || !ReadRectArg(vm, 5, to))
         return SQ_ERROR;
-    PictureBlit(*source, destination, &from, &to, uint32_t(args.GetInt(6)));
+    BlitInMode(vm, *source, destination, &from, &to, args.GetInt(6));
     return 0;
 }
 

@@ -13,6 +13,7 @@
 #include "script/binding/ScriptArgs.h"
 #include "script/binding/nNativeArgs.h"
 #include "script/binding/nNativeCall.h"
+#include "script/binding/nRunNotice.h"
 #include "script/binding/nScriptRegistrar.h"
 #include "script/classes/ScriptUV.h"
 #include "script/classes/ScriptVector.h"
@@ -199,10 +200,13 @@ template <bool Coloured> SQInteger DrawLine(const ScriptArgs& args, nRenderer& r
 }
 
 // The registered masks of both triangle natives do not match what they were once documented to
-// take, hence the warning on every call; the values are read in mask order.
+// take, hence the warning, said once a run since frame loops call them; the values are read in
+// mask order.
+const char* const TriangleBindingWarning = "[*] Incorrect binding argument count.\n";
+
 SQInteger DrawTriangle(const ScriptArgs& args, nRenderer& renderer)
 {
-    nLogHolder::Get() << "[*] Incorrect binding argument count.\n";
+    LogOncePerRun(args.GetVM(), TriangleBindingWarning);
     nVector values[6];
     if (!ReadVectors(args.GetVM(), 3, 6, values))
         return SQ_ERROR;
@@ -214,7 +218,7 @@ SQInteger DrawTriangle(const ScriptArgs& args, nRenderer& renderer)
 // colours at 10 to 12, then the blend mode and the render flags.
 SQInteger DrawTriangleTextured(const ScriptArgs& args, nRenderer& renderer)
 {
-    nLogHolder::Get() << "[*] Incorrect binding argument count.\n";
+    LogOncePerRun(args.GetVM(), TriangleBindingWarning);
     HSQUIRRELVM vm = args.GetVM();
     nVector positions[3], colours[3];
     void* texture = nullptr;

@@ -35,12 +35,14 @@ SQInteger GetPicture(const ScriptArgs& args, nTexture& texture)
     return PushHandle(args.GetVM(), static_cast<nPicture*>(&texture), ObjectTypePicture);
 }
 
+// A texture that cannot be updated says so once: a script updating it every frame would repeat it.
 SQInteger Update(const ScriptArgs&, nTexture& texture)
 {
     nRenderer* renderer = texture.GetOwner() ? texture.GetOwner()->GetRenderer() : nullptr;
     if (!texture.HasPixels() || !texture.GetRenderData() || !renderer)
     {
-        nLogHolder::Get() << "[!] Cannot update STUB texture.\n";
+        if (texture.FirstRefusedUpdate())
+            nLogHolder::Get() << "[!] Cannot update STUB texture.\n";
         return 0;
     }
     renderer->UpdateTexture(texture.GetRenderData(), texture.GetPixels(), texture.GetWidth(),

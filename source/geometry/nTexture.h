@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 class nEngineServices;
 
@@ -42,6 +43,8 @@ public:
     nEngineServices* GetOwner() const { return m_owner; }
     nRenderTexture* GetRenderData() const { return m_renderData.Get(); }
     void SetRenderData(nRenderTexture* renderData) { m_renderData = renderData; }
+    // True the first time an update is refused only.
+    bool FirstRefusedUpdate() { return !std::exchange(m_updateRefused, true); }
 
 private:
     uint32_t m_textureFlags = 0;
@@ -49,4 +52,5 @@ private:
     uint32_t m_creationWord;
     nEngineServices* m_owner;
     nSharedPtr<nRenderTexture> m_renderData;
+    bool m_updateRefused = false;
 };

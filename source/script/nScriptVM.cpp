@@ -26,6 +26,15 @@ int32_t nScriptVM::GetNativeGlobal(const char*, const void*& object)
     return 0;
 }
 
+bool nScriptVM::FirstNotice(const char* text)
+{
+    for (const auto* node = m_notices.GetHead(); node; node = node->next)
+        if (node->value == text)
+            return false;
+    m_notices.PushBack(nString(text));
+    return true;
+}
+
 void nScriptVM::RaiseError(const char* text)
 {
     if (m_listener)

@@ -88,6 +88,9 @@ public:
     // Whether a file run by RunFile failed to compile: nothing of it ran and the run goes on, but
     // it ends as after a script error.
     bool HasFileCompileError() const { return m_fileCompileError; }
+    // True the first time this machine is asked about the text only: lines that a frame loop would
+    // repeat on every call are said once a run.
+    bool FirstNotice(const char* text);
 
 protected:
     void SetState(nScriptVMState state) { m_state = state; }
@@ -98,4 +101,5 @@ private:
     nScriptVMState m_state = ScriptVMRunning;
     nScriptVMListener* m_listener = nullptr;
     bool m_fileCompileError = false;
+    nList<nString> m_notices;
 };

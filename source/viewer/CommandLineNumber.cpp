@@ -39,6 +39,22 @@ int32_t ReadIntegerArgument(const char* text)
                     : static_cast<int32_t>(magnitude);
 }
 
+int32_t ReadSecondsArgument(const char* text, bool& rounded)
+{
+    rounded = false;
+    const int32_t whole = ReadIntegerArgument(text);
+    bool negative = false;
+    const char* digits = text ? SkipBlanksAndSign(text, negative) : nullptr;
+    if (!digits)
+        return whole;
+    const char* point = digits + std::strspn(digits, "0123456789");
+    const size_t fraction = point[0] == '.' ? std::strspn(point + 1, "0123456789") : 0;
+    if (negative || fraction == 0 || std::strspn(point + 1, "0") >= fraction || whole == std::numeric_limits<int32_t>::max())
+        return whole;
+    rounded = true;
+    return whole + 1;
+}
+
 float ReadRealArgument(const char* text)
 {
     if (!text)

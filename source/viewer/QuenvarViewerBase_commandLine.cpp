@@ -69,7 +69,11 @@ QuenvarViewerBase::OptionResult QuenvarViewerBase::ParseBaseOption(int argc, cha
         {"-time_live", 1, "-time_live: Missing run time in seconds.\n", nullptr,
          [](Viewer& viewer, char** arguments)
          {
-             viewer.m_timeLive = ReadIntegerArgument(arguments[0]);
+             bool rounded = false;
+             viewer.m_timeLive = ReadSecondsArgument(arguments[0], rounded);
+             if (rounded)
+                 nLogHolder::Get() << "[*] -time_live " << arguments[0] << " taken as " << viewer.m_timeLive
+                                   << (viewer.m_timeLive == 1 ? " second.\n" : " seconds.\n");
              return true;
          }},
         {"-log_level", 1, "-log_level: Missing mask.\n", nullptr,

@@ -222,7 +222,7 @@ TEST_F(ResourceNativesTest, TrianglesReachTheRendererInMaskOrder)
     size_t warnings = 0;
     for (const std::string& line : log.lines)
         warnings += line == "[*] Incorrect binding argument count.\n";
-    EXPECT_EQ(warnings, 3u);
+    EXPECT_EQ(warnings, 1u) << "the warning is said once a run";
 }
 
 TEST_F(ResourceNativesTest, RendererStateRoundTrips)

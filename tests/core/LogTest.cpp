@@ -137,6 +137,27 @@ TEST(LogTest, HolderInstallsAndRestores)
     EXPECT_EQ(log.lines[0].level, 17);
 }
 
+// Work repeated under the scope says its error lines only, within the mask the user chose.
+TEST(LogTest, ErrorsOnlyKeepsErrorLinesAndRestoresTheMask)
+{
+    CapturingLog log;
+    nLogHolder::Set(&log);
+    log.SetMask(LogLevelAll & ~LogLevelHeader);
+    {
+        const nLogErrorsOnly quiet;
+        nLogHolder::Get() << "[*] warning\n"
+                          << "[H] heading\n"
+                          << "plain\n"
+                          << "[!] error\n";
+    }
+    nLogHolder::Get() << "[*] after\n";
+    nLogHolder::Set(nullptr);
+    ASSERT_EQ(log.lines.size(), 2u);
+    EXPECT_EQ(log.lines[0].text, "[!] error\n");
+    EXPECT_EQ(log.lines[1].text, "[*] after\n");
+    EXPECT_EQ(log.GetMask(), uint8_t(LogLevelAll & ~LogLevelHeader));
+}
+
 TEST(LogTest, ConcurrentLinesAreWrittenWhole)
 {
     CapturingLog log;

@@ -287,7 +287,9 @@ TEST(NmlWriterTest, SaveFailures)
     EXPECT_EQ("", log.text);
 
     EXPECT_FALSE(file.Save("no/such/dir/x.nml"));
-    EXPECT_EQ("[!] Failed to open nml output 'no/such/dir/x.nml'.\n", log.text);
+    EXPECT_EQ("[!] Failed to open nml output 'no/such/dir/x.nml'.\n[!] The write of 'no/such/dir/x.nml' was tried "
+              "at '" + files.directory + "/no/such/dir/x.nml'.\n",
+              log.text);
 
     // A document that cannot be written leaves an existing file alone.
     files.Write("keep.nml", "old");

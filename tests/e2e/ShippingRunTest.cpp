@@ -264,7 +264,8 @@ std::vector<std::string> GameLines(const std::string& output)
 }
 
 // What a shipped demo shows: it plays to its end, and the only errors are the writes of its grabs
-// and its raytrace, which the read-only archive refuses.
+// and its raytrace, which the read-only archive refuses: eleven writes, each refused in two lines
+// (the writer's, then that no host folder takes it).
 void ExpectTheShippedDemoPlayedOut(const ShippingFolder& shipped, const KestrunRun& run)
 {
     ASSERT_EQ(shipped.packed.exitCode, 0) << shipped.packed.output;
@@ -274,10 +275,11 @@ void ExpectTheShippedDemoPlayedOut(const ShippingFolder& shipped, const KestrunR
     EXPECT_TRUE(HasLine(run.output, "[S] sound started on the trigger: true")) << run.output;
     EXPECT_NE(run.output.find("[S] Demo done after "), std::string::npos) << run.output;
     const std::vector<std::string> errors = LinesWith(run.output, "[!]");
-    EXPECT_EQ(errors.size(), 11u) << run.output;
+    EXPECT_EQ(errors.size(), 22u) << run.output;
     for (const std::string& error : errors)
         EXPECT_NE(error.find("demo-out/"), std::string::npos) << error;
-    EXPECT_EQ(LinesWith(run.output, "demo-out/rt.tga").size(), 1u) << run.output;
+    EXPECT_EQ(LinesWith(run.output, "demo-out/rt.tga").size(), 2u) << run.output;
+    EXPECT_EQ(LinesWith(run.output, "(an archive is read-only)").size(), 11u) << run.output;
     EXPECT_FALSE(fs::exists(shipped.Ship() / "demo-out"));
 }
 

@@ -37,15 +37,55 @@ class S {
 
 using Pixel = std::array<int, 3>; // R, G, B
 
-// The pixel at (x, y) of the grab, (0, 0) the top left; (-1, -1, -1) when the grab is not a whole frame.
-inline Pixel PixelAt(const std::string& grab, uint32_t x, uint32_t y)
+// The pixel at (x, y) of a grab of width x height, (0, 0) the top left; (-1, -1, -1) when the grab
+// is not a whole frame of that size.
+inline Pixel PixelAt(const std::string& grab, uint32_t width, uint32_t height, uint32_t x, uint32_t y)
 {
-    if (grab.size() != 18u + Width * Height * 4u)
+    if (grab.size() != 18u + size_t(width) * height * 4u)
         return {-1, -1, -1};
     const bool bottomUp = (static_cast<uint8_t>(grab[17]) & 0x20) == 0;
-    const uint32_t row = bottomUp ? Height - 1 - y : y;
-    const size_t at = 18 + (size_t(row) * Width + x) * 4;
+    const uint32_t row = bottomUp ? height - 1 - y : y;
+    const size_t at = 18 + (size_t(row) * width + x) * 4;
     return {static_cast<uint8_t>(grab[at + 2]), static_cast<uint8_t>(grab[at + 1]), static_cast<uint8_t>(grab[at])};
+}
+
+inline Pixel PixelAt(const std::string& grab, uint32_t x, uint32_t y)
+{
+    return PixelAt(grab, Width, Height, x, y);
+}
+
+inline std::string PixelText(const Pixel& pixel)
+{
+    return "(" + std::to_string(pixel[0]) + ", " + std::to_string(pixel[1]) + ", " + std::to_string(pixel[2]) + ")";
+}
+
+// A scene script that shows each camera in turn, grabbing its third frame into "<camera>.tga", and
+// ends the scene after the last one.
+inline std::string CameraTourScript(const std::vector<std::string>& cameras)
+{
+    std::string names;
+    for (const std::string& camera : cameras)
+        names += (names.empty() ? "\"" : ", \"") + camera + "\"";
+    return "class S {\n"
+           "  frames = 0;\n"
+           "  cameras = [" + names + "];\n"
+           "  function OnRenderDone(s) {\n"
+           "    if (++frames % 3 != 0) return;\n"
+           "    local shown = frames / 3 - 1;\n"
+           "    local g = PictureNew();\n"
+           "    RendererGrabDisplayToPicture(g_render, g);\n"
+           "    print(\"saved \" + PictureSaveTGA(g, cameras[shown] + \".tga\"));\n"
+           "    if (shown + 1 == cameras.len()) { SceneEnd(s); return; }\n"
+           "    SceneSetCurrentCamera(s, ItemCastToCamera(SceneFindItem(s, cameras[shown + 1])));\n"
+           "  }\n"
+           "}\n";
+}
+
+// The grab the run left in the folder, empty when there is none.
+inline std::string ReadGrab(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // Runs the folder's s.nms (or the input the arguments name) on the GPU renderer with its

@@ -1,4 +1,5 @@
 #include "GLFixture.h"
+#include "OpenedOnSharedWindow.h"
 #include "ShaderLibrarySupport.h"
 #include "TriangleList.h"
 
@@ -17,6 +18,7 @@
 #include "render/gl/nEGLRenderWindow.h"
 #include "render/gl/nEGLTexture.h"
 #include "render/gl/nEGLShader.h"
+#include "render/gl/nShader.h"
 #include "render/gl/nGPUGeometryStreams.h"
 #include "render/gl/nGPULightCullDisplayListJob.h"
 #include "render/gl/nGPUProgramInputs.h"
@@ -396,26 +398,6 @@ TEST_F(FrameTest, AnOpaqueItemsFirstLightIsDrawnWithItsBaseTerms)
 
 namespace
 {
-// A renderer opened on the shared window (a context of its own, no window of its own), closed and
-// the shared context made current again at the end.
-template <typename Renderer> class OpenedOnSharedWindow
-{
-public:
-    OpenedOnSharedWindow(GLTestRenderer& shared, ModeEngine& engine) : m_shared(shared), renderer(&engine) {}
-    ~OpenedOnSharedWindow()
-    {
-        renderer.Close();
-        m_shared.MakeCurrent(nullptr);
-    }
-    bool Open() { return renderer.Open(320, 240, 32, true, m_shared.GetMainWindow()->GetWindow()); }
-
-private:
-    GLTestRenderer& m_shared;
-
-public:
-    Renderer renderer;
-};
-
 GLint Binding(GLenum name)
 {
     GLint value = 0;
@@ -515,15 +497,27 @@ std::vector<float> UniformValues(const nEGLProgram& program, const nGPUProgramIn
 } // namespace
 
 // A float input takes the first of the values it is given, a vec4 given three gets w 1: GL refuses
-// a value of another size.
+// a value of another size. The viewport goes up as its corner and size in pixels.
 TEST_F(FrameTest, InputsGoUpAsTheirDeclaredTypes)
 {
-    nSharedPtr<nEGLProgram> ssao(frame.LoadLibraryProgram("@core/shaders/egl2/ssao.nsa"));
-    ASSERT_TRUE(ssao && ssao->Bind(nullptr)) << log;
-    nGPUProgramInputs::SetFrameInputs(*ssao, frame);
+    nShader shader;
+    shader.vertexCode = "%out.position% = vec4(a_position, 1.0);";
+    shader.fragmentCode = "%out.color% = vec4(ratio) + viewport;";
+    shader.AddInput("a_position", 16, SemanticPosition, nShaderInput::Attribute, nShaderInput::VertexStage);
+    shader.AddInput("ratio", 4, SemanticDisplayBufferRatio, nShaderInput::Uniform, nShaderInput::FragmentStage);
+    shader.AddInput("viewport", 32, SemanticViewport, nShaderInput::Uniform, nShaderInput::FragmentStage);
+    nSharedPtr<nEGLProgram> frameInputs(frame.NewMaterialProgram(&shader));
+    ASSERT_TRUE(frameInputs && frameInputs->Bind(nullptr)) << log;
+    GLint device[4] = {};
+    glGetIntegerv(GL_VIEWPORT, device);
+    frame.SetViewport(8, 4, 160, 120);
+    nGPUProgramInputs::SetFrameInputs(*frameInputs, frame);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-    EXPECT_FLOAT_EQ(UniformValues(*ssao, ssao->FindInput(SemanticDisplayBufferRatio))[0], 0.75f);
-    ssao->Unbind();
+    EXPECT_FLOAT_EQ(UniformValues(*frameInputs, frameInputs->FindInput(SemanticDisplayBufferRatio))[0], 0.75f);
+    EXPECT_EQ(UniformValues(*frameInputs, frameInputs->FindInput(SemanticViewport)),
+              (std::vector<float>{8.0f, 4.0f, 160.0f, 120.0f}));
+    frameInputs->Unbind();
+    glViewport(device[0], device[1], device[2], device[3]);
 
     const nColor fog(0.25f, 0.5f, 0.75f, 0.0f);
     frame.SetFog(true, &fog, 1.0f, 3.0f);
@@ -535,4 +529,27 @@ TEST_F(FrameTest, InputsGoUpAsTheirDeclaredTypes)
               (std::vector<float>{0.25f, 0.5f, 0.75f, 1.0f}));
     EXPECT_FLOAT_EQ(UniformValues(*fogProgram, fogProgram->FindInput(SemanticFogInverseRange))[0], 0.5f);
     fogProgram->Unbind();
+}
+
+// The GPU renderer only keeps an output texture for its size: a game that sets one is told once
+// that its frames still go to the window.
+TEST_F(FrameTest, AnOutputTextureSetsTheOutputSizeAndIsToldOnce)
+{
+    nSharedPtr<nTexture> texture(new nTexture(&engine, 0, 0));
+    texture->Allocate(64, 32, PixelFormatBGRA8);
+    frame.SetOutputTexture(nullptr);
+    EXPECT_TRUE(log.empty()) << log;
+    for (int i = 0; i < 2; ++i)
+    {
+        frame.SetOutputTexture(texture.Get());
+        frame.SetOutputTexture(nullptr);
+    }
+    EXPECT_EQ(log, "[*] The GPU renderer draws nothing into an output texture: its frames go to the window, and "
+                   "the texture only sets the output size.\n");
+    frame.SetOutputTexture(texture.Get());
+    uint32_t width = 0, height = 0;
+    frame.GetOutputSize(width, height);
+    EXPECT_EQ(width, 64u);
+    EXPECT_EQ(height, 32u);
+    frame.SetOutputTexture(nullptr);
 }

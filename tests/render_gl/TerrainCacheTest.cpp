@@ -1,17 +1,25 @@
 #include "GLFixture.h"
+#include "OpenedOnSharedWindow.h"
 
 #include "core/math/nMatrix4.h"
+#include "render/gl/TestMaterials.h"
 #include "render/gl/nEGLDisplayList.h"
+#include "render/gl/nEGLProgram.h"
+#include "render/gl/nEGLShader.h"
 #include "render/gl/nEGLVBO.h"
 #include "render/gl/nGPUTerrainCache.h"
+#include "render/gl/nShaderSemantic.h"
+#include "support/StubRenderView.h"
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace
 {
-// A patch of one height everywhere, named by its node.
+// A patch of one height everywhere, named by its node, which also places it: patch n lies n pages
+// along x from the terrain's origin, as the patches of one terrain lie side by side.
 class FlatPatch : public nTerrainPatch
 {
 public:
@@ -29,7 +37,10 @@ public:
             for (uint32_t i = 0; i < PageSize; ++i)
                 vertices[j * PageSize + i] = {float(i), m_height, -float(j), {0, 127, 0, 0}, 0.5f, 0.25f};
     }
-    void GetPatchPlacement(nMatrix4& placement) const override { placement = nMatrix4(); }
+    void GetPatchPlacement(nMatrix4& placement) const override
+    {
+        placement = nMatrix4::FromTranslation(float(m_node) * float(PageSize - 1), 0.0f, 0.0f);
+    }
     nMaterial* GetPatchMaterial() const override { return m_material; }
 
 private:
@@ -173,4 +184,69 @@ TEST_F(TerrainCacheTest, BuffersAreCountedOnceWhateverTheirLife)
     EXPECT_EQ(after.liveCount, before.liveCount);
     EXPECT_EQ(after.liveBytes, before.liveBytes);
     EXPECT_EQ(log.find("[!]"), std::string::npos) << log;
+}
+
+namespace
+{
+// Records the matrix each draw of its program goes up with (ModelViewProjectionMatrix, which is the
+// model matrix while view and projection are the identity).
+class PlacementProgram : public nEGLProgram
+{
+public:
+    PlacementProgram(nGPURenderer* renderer, std::vector<nMatrix4>& placements)
+        : nEGLProgram(renderer), m_placements(placements)
+    {
+    }
+    void SetUniformMatrix4(const nEGLShaderInputLocation* location, const float* values, uint32_t count) override
+    {
+        const nGPUProgramInput* input = FindInput(SemanticModelViewProjectionMatrix);
+        if (input && input->location.get() == location)
+        {
+            nMatrix4 matrix;
+            std::copy(values, values + 16, matrix.m);
+            m_placements.push_back(matrix);
+        }
+        nEGLProgram::SetUniformMatrix4(location, values, count);
+    }
+
+private:
+    std::vector<nMatrix4>& m_placements;
+};
+
+class PlacementRenderer : public nEGLRenderer
+{
+public:
+    using nEGLRenderer::nEGLRenderer;
+    nEGLProgram* NewProgram() override { return new PlacementProgram(this, placements); }
+
+    std::vector<nMatrix4> placements;
+};
+} // namespace
+
+// The patches of one terrain share its item: each must still go up with its own placement.
+TEST_F(TerrainCacheTest, EachPatchOfOneItemIsDrawnAtItsOwnPlacement)
+{
+    OpenedOnSharedWindow<PlacementRenderer> opened(renderer, engine);
+    ASSERT_TRUE(opened.Open()) << log;
+    nSharedPtr<nMaterial> material = MakeTestMaterial(&engine, TestMaterial::Default);
+    material->renderData = opened.renderer.SetupMaterial(material.Get());
+    FlatPatch first(1, 0.0f, material.Get());
+    FlatPatch second(2, 0.0f, material.Get());
+    StubRenderItem ground(nMatrix4::FromTranslation(0.0f, -1.0f, 0.0f));
+    nGPURenderPrimitiveList patches(MemCategoryRenderer);
+    ASSERT_TRUE(patches.Resize(3));
+    *patches.At(0) = nGPURenderPrimitive{nRenderablePrimitive::KindTerrainNode, &ground, nullptr, &first};
+    *patches.At(1) = nGPURenderPrimitive{nRenderablePrimitive::KindTerrainNode, &ground, nullptr, &second};
+    *patches.At(2) = nGPURenderPrimitive{nRenderablePrimitive::KindTerrainNode, &ground, nullptr, &first};
+    opened.renderer.ResetStatistics();
+    opened.renderer.DrawPrimitiveList(patches, nGPUPass{nGPUPass::Base, nGPUPass::BlendOpaque, 2, nullptr});
+    ASSERT_EQ(opened.renderer.placements.size(), 3u) << "one placement a patch";
+    for (size_t i = 0; i < 3; ++i)
+    {
+        const nVector at = opened.renderer.placements[i].GetTranslation();
+        EXPECT_EQ(at.x, i == 1 ? 128.0f : 64.0f) << i;
+        EXPECT_EQ(at.y, -1.0f) << i;
+    }
+    EXPECT_EQ(opened.renderer.GetBatchCounters().itemChanges, 3u);
+    EXPECT_EQ(opened.renderer.GetStatistics().listsDrawn, 3u);
 }

@@ -58,3 +58,29 @@ TEST(CommandLineNumber, RealsReadLikeTheCLibraryWithoutOverflow)
     EXPECT_EQ(ReadRealArgument((std::string(400, '9') + "x1e-1").c_str()), std::numeric_limits<float>::infinity());
     EXPECT_EQ(ReadRealArgument(nullptr), 0.0f);
 }
+
+// Seconds read as integers, except that a decimal fraction rounds up to the next whole second.
+TEST(CommandLineNumber, SecondsWithAFractionRoundUp)
+{
+    struct Case
+    {
+        const char* text;
+        int32_t seconds;
+        bool rounded;
+    };
+    const Case cases[] = {
+        {"5", 5, false},         {"0.5", 1, true},       {".25", 1, true},   {"2.5", 3, true},
+        {"2.000", 2, false},     {"3.25xyz", 4, true},   {"1e3", 1, false},  {"0", 0, false},
+        {"soon", 0, false},      {"-0.5", 0, false},     {"-2.5", -2, false}, {"0.0001", 1, true},
+        {"2147483647.5", std::numeric_limits<int32_t>::max(), false},
+    };
+    for (const Case& testCase : cases)
+    {
+        bool rounded = !testCase.rounded;
+        EXPECT_EQ(ReadSecondsArgument(testCase.text, rounded), testCase.seconds) << testCase.text;
+        EXPECT_EQ(rounded, testCase.rounded) << testCase.text;
+    }
+    bool rounded = true;
+    EXPECT_EQ(ReadSecondsArgument(nullptr, rounded), 0);
+    EXPECT_FALSE(rounded);
+}

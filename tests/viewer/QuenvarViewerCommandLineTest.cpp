@@ -232,6 +232,29 @@ TEST(QuenvarViewerCommandLine, MissingMixerOutputFileLogsOneLine)
     EXPECT_EQ(log.text, "[!] -Mf: Missing mixer output file.\n");
 }
 
+TEST(QuenvarViewerCommandLine, ARunTimeWithAFractionIsRoundedUpWithALine)
+{
+    const struct
+    {
+        const char* seconds;
+        int32_t used;
+        const char* line;
+    } cases[] = {
+        {"0.5", 1, "[*] -time_live 0.5 taken as 1 second.\n"},
+        {"2.25", 3, "[*] -time_live 2.25 taken as 3 seconds.\n"},
+        {"4", 4, ""},
+        {"0", 0, ""},
+    };
+    for (const auto& testCase : cases)
+    {
+        CapturedLog log;
+        QuenvarViewerDesktop viewer;
+        ASSERT_TRUE(Parse(viewer, {"s.nms", "-time_live", testCase.seconds}));
+        EXPECT_EQ(viewer.GetTimeLive(), testCase.used) << testCase.seconds;
+        EXPECT_EQ(log.text, testCase.line);
+    }
+}
+
 TEST(QuenvarViewerCommandLine, NumbersThatAreNotNumbersReadAsZero)
 {
     CapturedLog log;

@@ -217,3 +217,13 @@ void nLogHolder::Set(nLog* log)
 {
     installedLog.store(log, std::memory_order_release);
 }
+
+nLogErrorsOnly::nLogErrorsOnly() : m_mask(nLogHolder::Get().GetMask())
+{
+    nLogHolder::Get().SetMask(m_mask & LogLevelError);
+}
+
+nLogErrorsOnly::~nLogErrorsOnly()
+{
+    nLogHolder::Get().SetMask(m_mask);
+}

@@ -60,6 +60,20 @@ private:
     uint8_t m_mask = LogLevelAll;
 };
 
+// While it lives the installed log writes its error lines only (those its mask lets through): work
+// done again and again says its lines the first time.
+class nLogErrorsOnly
+{
+public:
+    nLogErrorsOnly();
+    ~nLogErrorsOnly();
+    nLogErrorsOnly(const nLogErrorsOnly&) = delete;
+    nLogErrorsOnly& operator=(const nLogErrorsOnly&) = delete;
+
+private:
+    uint8_t m_mask;
+};
+
 // Holds the installed log; its own default log exists from first use to the end of the process.
 class nLogHolder
 {

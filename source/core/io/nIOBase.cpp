@@ -23,6 +23,11 @@ void nIOBase::GetRelativePath(nString& out, const nString& nativePath)
     out = nativePath;
 }
 
+bool nIOBase::GetWriteTarget(nString&, const nString&)
+{
+    return false;
+}
+
 bool nIOBase::Commit(nIOHandle* handle)
 {
     Close(handle);

@@ -35,6 +35,8 @@ public:
 
     virtual void GetNativePath(nString& out, const nString& path);
     virtual void GetRelativePath(nString& out, const nString& nativePath);
+    // The host file a write of the path goes to; false for a back end that takes no writes.
+    virtual bool GetWriteTarget(nString& out, const nString& path);
     virtual nIOHandle* Open(const nString& path, int mode) = 0;
     virtual void Close(nIOHandle* handle) = 0;
     // Ends a handle opened for writing; see nIOHandle::Commit. The base only closes it.

@@ -56,6 +56,12 @@ void nIOCFile::GetNativePath(nString& out, const nString& path)
     out = HostResolvePath(m_root, path);
 }
 
+bool nIOCFile::GetWriteTarget(nString& out, const nString& path)
+{
+    out = HostResolvePath(m_root, path);
+    return true;
+}
+
 // "/data/dx" is not inside "/data/d": the root must end at a path component.
 void nIOCFile::GetRelativePath(nString& out, const nString& nativePath)
 {

@@ -266,6 +266,28 @@ void nIOSystem::GetNativePath(nString& out, const nString& path)
     out = path;
 }
 
+void nIOSystem::LogWriteTargets(const nString& path)
+{
+    nString targets;
+    auto add = [&targets](nIOBase& base, const nString& inside)
+    {
+        nString host;
+        if (base.GetWriteTarget(host, inside))
+            targets += nString(targets.IsEmpty() ? "'" : ", '") + host + "'";
+    };
+    if (const nIOMountPoint* mount = FindMatchingMount(path))
+        add(*mount->GetBase(), nString(path.GetText() + mount->GetPrefix().GetLength()));
+    else
+        for (auto* node = m_roots.GetTail(); node; node = node->prev)
+            add(*node->value, path);
+    if (targets.IsEmpty())
+        nLogHolder::Get() << "[!] No host folder takes a write of '" << StripSystemPrefix(path)
+                          << "' (an archive is read-only).\n";
+    else
+        nLogHolder::Get() << "[!] The write of '" << StripSystemPrefix(path) << "' was tried at " << targets
+                          << ".\n";
+}
+
 void nIOSystem::MakeRelativePath(nString& out, const nString& nativePath)
 {
     nString normalized = nativePath;

@@ -45,6 +45,10 @@ public:
     // chose on the command line, unchanged.
     nString StripSystemPrefix(const nString& path) const;
     void GetNativePath(nString& out, const nString& path);
+    // After the path could not be opened for writing: one line naming the host files the write
+    // was tried at (a path outside any mount prefix is taken inside the root back ends, an
+    // absolute one too), or saying that none takes writes.
+    void LogWriteTargets(const nString& path);
     void MakeRelativePath(nString& out, const nString& nativePath);
 
 private:

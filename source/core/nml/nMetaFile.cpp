@@ -162,10 +162,12 @@ bool nMetaFile::Save(const char* path) const
 {
     if (!path)
         return false;
-    std::unique_ptr<nIOHandle> handle(nPlatform::Get().GetIOSystem().Open(nString(path), IOModeWrite));
+    nIOSystem& files = nPlatform::Get().GetIOSystem();
+    std::unique_ptr<nIOHandle> handle(files.Open(nString(path), IOModeWrite));
     if (!handle)
     {
         nLogHolder::Get() << "[!] Failed to open nml output '" << path << "'.\n";
+        files.LogWriteTargets(nString(path));
         return false;
     }
     // A tag that cannot be written drops the handle uncommitted: the previous file stays.

@@ -72,6 +72,10 @@ public:
     bool ParseTag(nMetaFile& file, nMetaTag& tag);
     nMetaTag* SerializeTag(nMetaFile& file) const;
 
+    // Whether a script built an isosurface into the object's geometry before.
+    bool HasIsoSurface() const { return m_isoSurfaceBuilt; }
+    void MarkIsoSurfaceBuilt() { m_isoSurfaceBuilt = true; }
+
 private:
     // The geometry to draw for this distance and pass, or null when nothing is drawn.
     nGeometry* SelectGeometry(float squaredDistance, int32_t pass) const;
@@ -89,4 +93,5 @@ private:
     nString m_unloadedGeometryName;
     nString m_unloadedOccluderName;
     bool m_cacheGeometry = true;
+    bool m_isoSurfaceBuilt = false;
 };

@@ -234,6 +234,11 @@ void nEGLRenderer::SetViewport(int32_t x, int32_t y, int32_t width, int32_t heig
     m_viewport[1] = static_cast<float>(y);
     m_viewport[2] = static_cast<float>(width);
     m_viewport[3] = static_cast<float>(height);
+    SetDeviceViewport(x, y, width, height);
+}
+
+void nEGLRenderer::SetDeviceViewport(int32_t x, int32_t y, int32_t width, int32_t height)
+{
     glViewport(x, y, width, height);
 }
 

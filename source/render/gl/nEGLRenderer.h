@@ -31,6 +31,7 @@ public:
     void SetScissor(bool enable, int32_t x, int32_t y, int32_t width, int32_t height) override;
     void SetViewport(int32_t x, int32_t y, int32_t width, int32_t height) override;
     void GetViewport(int32_t& x, int32_t& y, int32_t& width, int32_t& height) const override;
+    void SetDeviceViewport(int32_t x, int32_t y, int32_t width, int32_t height) override;
 
     bool QueryCapability(uint32_t capability, bool& value) override;
     uint32_t GetMaxTextureSize() const override;

@@ -182,6 +182,13 @@ void SetFrameInputs(nEGLProgram& program, const nGPURenderer& renderer)
             UploadFloats(program, input, values, 2);
             break;
         }
+        case SemanticViewport:
+        {
+            const float values[4] = {static_cast<float>(viewport[0]), static_cast<float>(viewport[1]),
+                                     static_cast<float>(viewport[2]), static_cast<float>(viewport[3])};
+            UploadFloats(program, input, values, 4);
+            break;
+        }
         case SemanticInverseViewportSize:
         {
             const float values[2] = {viewport[2] ? 1.0f / static_cast<float>(viewport[2]) : 0.0f,

@@ -116,6 +116,8 @@ public:
     void SetViewMatrix(const nMatrix4& matrix, const nMatrix4* inverse) override;
     void SetProjectionMatrix(const nMatrix4& matrix) override;
     void SetModelMatrix(const nMatrix4& matrix, const nMatrix4* inverse) override;
+    // Stores the texture, whose size is then the output size; frames still go to the window.
+    void SetOutputTexture(nTexture* texture) override;
     void ClearClippingPlane() override {}
     void SetClippingPlane(const nVector&, const nVector&) override {}
 
@@ -128,8 +130,12 @@ public:
     void FreeShadowMaps();
     // Makes every live material's renderer data afresh.
     void RecompileMaterials();
-    // A screen-filling quad with a library program; a null or unlinked program draws nothing.
+    // A quad filling the viewport with a library program; a null or unlinked program draws nothing.
     void DrawFullscreenQuad(nEGLProgram* program, nEGLTexture* texture, nLightSource* light);
+    // DrawFullscreenQuad over the whole output, whatever the viewport; the viewport stays.
+    void DrawOverWholeOutput(nEGLProgram* program, nEGLTexture* texture);
+    // The texture coordinates of the viewport's left and right, bottom and top edges.
+    void ViewportTextureSpan(float (&u)[2], float (&v)[2]) const;
 
     // Pass and material state of the batches.
     void ApplyPassState(const nGPUPass& pass);
@@ -138,7 +144,9 @@ public:
     void DrawPrimitiveList(const nGPURenderPrimitiveList& list, const nGPUPass& pass);
     // DrawPrimitiveList without ageing the terrain cache: for the lists that together make one pass.
     void DrawPrimitives(const nGPURenderPrimitiveList& list, const nGPUPass& pass);
-    void DrawBatch(nEGLDisplayList* displayList, nRenderItem* item, const nGPUPass& pass);
+    // A terrain page gives the patch it holds (its placement is in the model matrix); null for objects.
+    void DrawBatch(nEGLDisplayList* displayList, nRenderItem* item, const nTerrainPatch* patch,
+                   const nGPUPass& pass);
     void ResetBatchState();
     // The opaque list with its base pass, then one pass per light that reaches the camera, each
     // over the primitives its culling job kept.
@@ -244,6 +252,8 @@ public:
     virtual void ResizeTexture(nEGLTexture* texture, uint32_t width, uint32_t height) = 0;
     // No vertex or index buffer stays bound: vertices come from memory again.
     virtual void ReleaseBufferBindings() = 0;
+    // Where the device draws, leaving the viewport the renderer reports (the layer's) as it is.
+    virtual void SetDeviceViewport(int32_t x, int32_t y, int32_t width, int32_t height) = 0;
 
     // Reads the dictionary, then every library program into its slot (a program that does not
     // load leaves its slot null). False, with the library as it was, without a dictionary.
@@ -353,6 +363,7 @@ private:
         nEGLMaterial* material = nullptr;
         nEGLProgram* program = nullptr;
         nRenderItem* item = nullptr;
+        const nTerrainPatch* patch = nullptr;
         float opacity = -1.0f;
     };
     BatchCache m_batch;
@@ -365,6 +376,7 @@ private:
     // The frame drew into the multisampled target and nothing has resolved it yet.
     bool m_multisampleUnresolved = false;
     bool m_clearPending = false;
+    bool m_outputTextureTold = false;
     float m_clearColour[4] = {0.0f, 0.0f, 0.0f, 1.0f};
 
 private:
@@ -407,6 +419,9 @@ public:
 
 private:
     bool AttachToFx(nEGLTexture* target);
+    // The device viewport: the viewport's corner divided by scale, for a target the output's size
+    // over scale, and its size.
+    void ApplyViewportAtScale(uint32_t scale);
     // The last negative Bloom radius reported, so that a camera keeping it logs it once.
     float m_reportedBloomRadius = 0.0f;
     // Set while the FX FBO cannot be bound, so that a lasting failure is logged once.

@@ -133,7 +133,7 @@ void nGPURenderer::DrawPrimitives(const nGPURenderPrimitiveList& list, const nGP
         if (primitive.kind == nRenderablePrimitive::KindObject && primitive.displayList)
         {
             SetModelMatrix(primitive.item->GetRenderWorldMatrix(), &primitive.item->GetRenderInverseMatrix());
-            DrawBatch(primitive.displayList, primitive.item, pass);
+            DrawBatch(primitive.displayList, primitive.item, nullptr, pass);
         }
         else if (primitive.kind == nRenderablePrimitive::KindTerrainNode && primitive.patch && m_terrainCache)
         {
@@ -143,14 +143,17 @@ void nGPURenderer::DrawPrimitives(const nGPURenderPrimitiveList& list, const nGP
             nMatrix4 placement;
             primitive.patch->GetPatchPlacement(placement);
             SetModelMatrix(primitive.item->GetRenderWorldMatrix().Multiply(placement), nullptr);
-            DrawBatch(page, primitive.item, pass);
+            DrawBatch(page, primitive.item, primitive.patch, pass);
         }
     }
     ResetBatchState();
     ++m_statistics.queuePasses;
 }
 
-void nGPURenderer::DrawBatch(nEGLDisplayList* displayList, nRenderItem* item, const nGPUPass& pass)
+// The patches of one terrain share its item but each has its own placement, so a patch that
+// differs from the last one sends the model matrix as a new item would.
+void nGPURenderer::DrawBatch(nEGLDisplayList* displayList, nRenderItem* item, const nTerrainPatch* patch,
+                             const nGPUPass& pass)
 {
     nMaterial* material = displayList ? MaterialOf(*displayList) : nullptr;
     auto* gpuMaterial = material ? static_cast<nEGLMaterial*>(material->renderData.Get()) : nullptr;
@@ -160,7 +163,7 @@ void nGPURenderer::DrawBatch(nEGLDisplayList* displayList, nRenderItem* item, co
     const bool programChanged = program != m_batch.program;
     const bool listChanged = displayList != m_batch.displayList;
     const bool materialChanged = gpuMaterial != m_batch.material;
-    const bool itemChanged = item != m_batch.item;
+    const bool itemChanged = item != m_batch.item || patch != m_batch.patch;
     const float opacity = item->GetRenderOpacity();
     if (programChanged)
     {
@@ -222,6 +225,7 @@ void nGPURenderer::DrawBatch(nEGLDisplayList* displayList, nRenderItem* item, co
     m_batch.material = gpuMaterial;
     m_batch.program = program;
     m_batch.item = item;
+    m_batch.patch = patch;
     m_batch.opacity = opacity;
     if (m_wireframe)
         SetPolygonMode(PolygonLines);
@@ -230,6 +234,23 @@ void nGPURenderer::DrawBatch(nEGLDisplayList* displayList, nRenderItem* item, co
         SetPolygonMode(PolygonFill);
     ++m_statistics.listsDrawn;
     m_statistics.trianglesDrawn += displayList->GetIndexCount() / 3;
+}
+
+// The quad covers the viewport, so it reads the frame's textures where the viewport lies in them:
+// the whole output spans 0 to the window's share of it, and the viewport its own part of that.
+void nGPURenderer::ViewportTextureSpan(float (&u)[2], float (&v)[2]) const
+{
+    uint32_t windowWidth = 1;
+    uint32_t windowHeight = 1;
+    GetWindowSize(windowWidth, windowHeight);
+    int32_t x = 0, y = 0, width = 0, height = 0;
+    GetViewport(x, y, width, height);
+    const float perPixelU = float(windowWidth) / float(m_outputWidth) / float(m_outputWidth);
+    const float perPixelV = float(windowHeight) / float(m_outputHeight) / float(m_outputHeight);
+    u[0] = float(x) * perPixelU;
+    u[1] = float(x + width) * perPixelU;
+    v[0] = float(y) * perPixelV;
+    v[1] = float(y + height) * perPixelV;
 }
 
 void nGPURenderer::DrawFullscreenQuad(nEGLProgram* program, nEGLTexture* texture, nLightSource* light)
@@ -241,14 +262,13 @@ void nGPURenderer::DrawFullscreenQuad(nEGLProgram* program, nEGLTexture* texture
     ReleaseBufferBindings();
     if (program->Bind(nullptr))
     {
-        uint32_t windowWidth = 1;
-        uint32_t windowHeight = 1;
-        GetWindowSize(windowWidth, windowHeight);
-        const float u = static_cast<float>(windowWidth) / static_cast<float>(m_outputWidth);
-        const float v = static_cast<float>(windowHeight) / static_cast<float>(m_outputHeight);
+        float u[2];
+        float v[2];
+        ViewportTextureSpan(u, v);
         const float positions[6][3] = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0},
                                        {-1, -1, 0}, {1, 1, 0},  {-1, 1, 0}};
-        const float uvs[6][2] = {{0, 0}, {u, 0}, {u, v}, {0, 0}, {u, v}, {0, v}};
+        const float uvs[6][2] = {{u[0], v[0]}, {u[1], v[0]}, {u[1], v[1]},
+                                 {u[0], v[0]}, {u[1], v[1]}, {u[0], v[1]}};
         for (nGPUProgramInput& input : program->GetInputs())
         {
             if (input.kind != nGPUProgramInput::Attribute || !input.location)

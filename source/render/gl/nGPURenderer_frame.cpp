@@ -183,11 +183,23 @@ void nGPURenderer::CarryPicture(nEGLTexture* below)
     if (!below)
         return;
     EnableBlending(false);
-    DrawFullscreenQuad(GetLibraryProgram(LibrarySingleTexture), below, nullptr);
+    DrawOverWholeOutput(GetLibraryProgram(LibrarySingleTexture), below);
+}
+
+void nGPURenderer::DrawOverWholeOutput(nEGLProgram* program, nEGLTexture* texture)
+{
+    int32_t x = 0, y = 0, width = 0, height = 0;
+    GetViewport(x, y, width, height);
+    SetViewport(0, 0, int32_t(m_outputWidth), int32_t(m_outputHeight));
+    DrawFullscreenQuad(program, texture, nullptr);
+    SetViewport(x, y, width, height);
 }
 
 // A frame that drew into the multisampled target without a render queue (a 2D layer) is
-// resolved here, so that the window shows what it drew.
+// resolved here, so that the window shows what it drew. A frame whose effects finished in the
+// other frame texture brings its viewport's part back into the first one: outside that part the
+// first texture holds what the layers below finished, and so it is the whole picture, which the
+// next layer starts from and the window shows.
 void nGPURenderer::EndFrame()
 {
     m_inFrame = false;
@@ -196,13 +208,16 @@ void nGPURenderer::EndFrame()
     m_frameFBO->Bind();
     m_frameFBO->SetColorTarget(m_frameTextures[0].get());
     if (m_multisampleUnresolved && m_msaaFBO)
-    {
         m_msaaFBO->BlitTo(m_frameFBO.get(), m_outputWidth, m_outputHeight, true, false);
-        m_finalTexture = m_frameTextures[0].get();
+    else if (m_finalTexture && m_finalTexture != m_frameTextures[0].get())
+    {
+        EnableBlending(false);
+        DrawFullscreenQuad(GetLibraryProgram(LibrarySingleTexture), m_finalTexture, nullptr);
     }
+    m_finalTexture = m_frameTextures[0].get();
     m_multisampleUnresolved = false;
     m_frameFBO->Unbind();
-    DrawFullscreenQuad(GetLibraryProgram(LibrarySingleTexture), m_finalTexture, nullptr);
+    DrawOverWholeOutput(GetLibraryProgram(LibrarySingleTexture), m_finalTexture);
 }
 
 void nGPURenderer::EndDisplayedFrame()
@@ -249,6 +264,18 @@ void nGPURenderer::DrawQueue()
         m_frameFBO->Bind();
         m_frameFBO->SetColorTarget(m_finalTexture);
     }
+}
+
+// The frames are drawn as before, into the window: a game that meant to draw into the texture is
+// told so once.
+void nGPURenderer::SetOutputTexture(nTexture* texture)
+{
+    nRenderer::SetOutputTexture(texture);
+    if (!texture || m_outputTextureTold)
+        return;
+    m_outputTextureTold = true;
+    nLogHolder::Get() << "[*] The GPU renderer draws nothing into an output texture: its frames go to the window, "
+                         "and the texture only sets the output size.\n";
 }
 
 void nGPURenderer::SetViewMatrix(const nMatrix4& matrix, const nMatrix4* inverse)

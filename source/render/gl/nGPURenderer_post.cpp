@@ -45,12 +45,24 @@ bool HasEffect(const nRegistry& settings, const char* effect)
 }
 } // namespace
 
+// Each effect reads and writes the viewport's part of its textures only. The FX textures are the
+// output's size over the FX scale, and their programs draw into the lower left 1 / FX scale of the
+// viewport: the viewport's corner moves to its place in them.
 bool nGPURenderer::AttachToFx(nEGLTexture* target)
 {
     if (!m_fxFBO || !m_fxFBO->Bind())
         return false;
     m_fxFBO->SetColorTarget(target);
+    const bool fx = target == m_fxTextures[0].get() || target == m_fxTextures[1].get();
+    ApplyViewportAtScale(fx && m_fxScale ? m_fxScale : 1);
     return true;
+}
+
+void nGPURenderer::ApplyViewportAtScale(uint32_t scale)
+{
+    int32_t x = 0, y = 0, width = 0, height = 0;
+    GetViewport(x, y, width, height);
+    SetDeviceViewport(x / int32_t(scale), y / int32_t(scale), width, height);
 }
 
 // The deferred frame's antialiasing belongs to the settings, not to the camera: it runs whenever
@@ -104,6 +116,7 @@ nEGLTexture* nGPURenderer::PostProcess()
               settings->GetFloat("PostProcess:Noise:LumaBias", 0.5f)))
         current = 1 - current;
     SetBlendFunc(FactorSourceAlpha, FactorOneMinusSourceAlpha);
+    ApplyViewportAtScale(1);
     return m_frameTextures[current].get();
 }
 

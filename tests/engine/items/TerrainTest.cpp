@@ -141,8 +141,12 @@ TEST_F(Terrain, AbsurdGridsAndResolutionsAreRefused)
     } cases[] = {
         {0, 4, 1.0f, "[!] Failed to allocate terrain heightmap.\n"},
         {4, -1, 1.0f, "[!] Failed to allocate terrain heightmap.\n"},
-        {8192, 8192, 1.0f, "[!] Failed to allocate terrain heightmap.\n"},
-        {2147483647, 4, 1.0f, "[!] Failed to allocate terrain heightmap.\n"},
+        {8192, 8192, 1.0f,
+         "[!] Failed to allocate terrain heightmap.\n[!] Terrain heightmap '' of 8192 x 8192 cells has 67125249 "
+         "points; a terrain holds at most 2^26 (67108864).\n"},
+        {2147483647, 4, 1.0f,
+         "[!] Failed to allocate terrain heightmap.\n[!] Terrain heightmap '' of 2147483647 x 4 cells has "
+         "10737418240 points; a terrain holds at most 2^26 (67108864).\n"},
         {4, 4, 0.0f, "[!] Invalid terrain resolution 0.000, heightmap left out.\n"},
         {4, 4, -2.0f, "[!] Invalid terrain resolution -2.000, heightmap left out.\n"},
         {4, 4, std::nanf(""), "[!] Invalid terrain resolution nan, heightmap left out.\n"},
@@ -187,8 +191,10 @@ TEST_F(Terrain, AGridIsMadeBeforeItsHeightFileIsRead)
         {"<Width=2><Height=2>", "gone.raw", "[*] Corrupt heightmap data in gone.raw, incorrect data size.\n", true,
          0.0f},
         {"<Width=-2><Height=2>", "small.raw", "[!] Failed to allocate terrain heightmap.\n", false, 0.0f},
-        {"<Width=2147483647><Height=2147483647>", "small.raw", "[!] Failed to allocate terrain heightmap.\n", false,
-         0.0f},
+        {"<Width=2147483647><Height=2147483647>", "small.raw",
+         "[!] Failed to allocate terrain heightmap.\n[!] Terrain heightmap 'small.raw' of 2147483647 x 2147483647 "
+         "cells has 4611686018427387904 points; a terrain holds at most 2^26 (67108864).\n",
+         false, 0.0f},
     };
     for (const auto& c : cases)
     {

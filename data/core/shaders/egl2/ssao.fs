@@ -16,10 +16,16 @@ float ViewDepth(float2 uv)
 	return u_znear * u_zfar / (u_zfar - ndcDepth * (u_zfar - u_znear));
 }
 
+// The viewport's corner and size in the frame's texture coordinates, and the projection's ratio
+// of x scale to y scale (the viewport's height over its width).
+float2 ViewportOrigin() { return u_viewport.xy * u_ibs; }
+float2 ViewportSpan() { return u_viewport.zw * u_ibs; }
+float ViewportRatio() { return u_viewport.w / u_viewport.z; }
+
 float3 ViewPosition(float2 uv, float depth)
 {
-	float2 ndc = uv * 2.0 - 1.0;
-	return float3(ndc.x * depth / (u_zoom * u_ratio), ndc.y * depth / u_zoom, depth);
+	float2 ndc = (uv - ViewportOrigin()) / ViewportSpan() * 2.0 - 1.0;
+	return float3(ndc.x * depth / (u_zoom * ViewportRatio()), ndc.y * depth / u_zoom, depth);
 }
 
 // The deferred G-buffer keeps the surface's normal beside its depth. Its depth is a half float,
@@ -65,7 +71,8 @@ void main()
 		float3 probe = position + offset;
 		if (probe.z <= 0.0)
 			continue;
-		float2 probeUV = float2(probe.x * u_zoom * u_ratio / probe.z, probe.y * u_zoom / probe.z) * 0.5 + 0.5;
+		float2 probeNDC = float2(probe.x * u_zoom * ViewportRatio() / probe.z, probe.y * u_zoom / probe.z);
+		float2 probeUV = (probeNDC * 0.5 + 0.5) * ViewportSpan() + ViewportOrigin();
 		float surface = ViewDepth(probeUV);
 		float inFront = probe.z - surface;
 		if (inFront > 0.02 * u_radius && inFront < u_radius)

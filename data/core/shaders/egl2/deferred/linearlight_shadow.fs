@@ -2,8 +2,8 @@
 #(ComputePCF)
 
 // Deferred parallel light with shadow. The view-space position comes back from the G-buffer's depth and the
-// pixel's place on screen (the projection's x scale is ZoomFactor x DisplayBufferRatio, its y
-// scale ZoomFactor), the surface's colours from the other targets; lit as the forward passes light.
+// pixel's place in the viewport (the projection's x scale is ZoomFactor x the viewport's height
+// over its width, its y scale ZoomFactor), the surface's colours from the other targets; lit as the forward passes light.
 void main()
 {
 	float2 uv = %in.fragcoord%.xy * u_ibs;
@@ -12,8 +12,8 @@ void main()
 	UnpackNormalDepth(u_gbuffer0, uv, normal, depth);
 	if (depth <= 0.0)
 		discard;
-	float2 ndc = uv * 2.0 - 1.0;
-	float3 v_vpos = float3(ndc.x * depth / (u_zoom * u_ratio), ndc.y * depth / u_zoom, depth);
+	float2 ndc = (%in.fragcoord%.xy - u_viewport.xy) / u_viewport.zw * 2.0 - 1.0;
+	float3 v_vpos = float3(ndc.x * depth / (u_zoom * u_viewport.w / u_viewport.z), ndc.y * depth / u_zoom, depth);
 	float3 diffuse = texture2D(u_gbuffer1, uv).rgb;
 	float4 specular = texture2D(u_gbuffer2, uv);
 	float exponent = max(specular.a * 96.0, 0.0001);

@@ -1,0 +1,177 @@
+#include "e2e/KestrunProcess.h"
+#include "e2e_frame/FrameGrab.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// A split screen: a project whose four layers show one scene instance, each layer giving itself a
+// quarter of the window and its own camera in OnRenderScene, in fog, one camera with Bloom and the
+// frame antialiased. Each quarter of the grab must be that camera's view as a window of the
+// quarter's size shows it alone, under both techniques.
+namespace
+{
+constexpr uint32_t Width = 1280;
+constexpr uint32_t Height = 720;
+constexpr uint32_t QuarterWidth = Width / 2;
+constexpr uint32_t QuarterHeight = Height / 2;
+
+using FrameGrab::Pixel;
+
+std::string Vector(float x, float y, float z)
+{
+    return "<X=" + std::to_string(x) + "><Y=" + std::to_string(y) + "><Z=" + std::to_string(z) + "><W=1.0>";
+}
+
+// Camera i stands at x = 10 i and looks along z at its own square, 7 + 2 i ahead, in its own
+// colour; the last one's square glows and that camera asks for Bloom.
+const char* const Colours[4] = {"<X=0.9><Y=0.2><Z=0.2><W=1.0>", "<X=0.2><Y=0.9><Z=0.2><W=1.0>",
+                                "<X=0.2><Y=0.3><Z=0.9><W=1.0>", "<X=0.0><Y=0.0><Z=0.0><W=1.0>"};
+
+std::string Items()
+{
+    std::string items;
+    for (int i = 0; i < 4; ++i)
+    {
+        const std::string at = "<X=" + std::to_string(10 * i) + ".0><Y=0.0><Z=0.0>";
+        items += "<MCamera=<MItem=<Id=\"Cam" + std::to_string(i) + "\"><UId=" + std::to_string(i) +
+                 "><Active>><Camera=<Item=<Position=" + at + ">" +
+                 (i == 3 ? "<Registry=<PostProcess=<Bloom=<Strength=1.0><Threshold=0.5><Radius=24.0>>>>" : "") +
+                 ">>>";
+        items += "<MObject=<MItem=<Id=\"Square" + std::to_string(i) + "\"><UId=" + std::to_string(10 + i) +
+                 "><Active>><Object=<Item=<Position=" + at + ">><Geometry=\"square" + std::to_string(i) +
+                 ".nmg\">>>";
+        items += "<MLight=<MItem=<Id=\"Lamp" + std::to_string(i) + "\"><UId=" + std::to_string(20 + i) +
+                 "><Active>><Light=<Item=<Position=" + at + ">>>>";
+    }
+    return items;
+}
+
+// A square of half-size 1.5, 7 + 2 i ahead of camera i (in the camera's own frame: each object
+// stands where its camera does). The first one reaches past the top of its view, the glowing one
+// past the left and the bottom, so that they and the glow meet the edges of their quarters.
+std::string Square(int i)
+{
+    const float z = 7.0f + 2.0f * float(i);
+    const float centres[4][2] = {{-0.8f, 2.0f}, {0.8f, -0.5f}, {-0.8f, 0.5f}, {-6.0f, -3.0f}};
+    const float x = centres[i][0];
+    const float y = centres[i][1];
+    const std::string material = i == 3 ? "<Diffuse=" + std::string(Colours[3]) +
+                                              "><Self=<X=1.0><Y=1.0><Z=1.0><W=1.0>><RenderMask=<DoubleSided>>"
+                                        : "<Diffuse=" + std::string(Colours[i]) + "><RenderMask=<DoubleSided>>";
+    return FrameGrab::QuadGeometry({material}, {{{{x - 1.5f, y - 1.5f, z},
+                                                   {x - 1.5f, y + 1.5f, z},
+                                                   {x + 1.5f, y + 1.5f, z},
+                                                   {x + 1.5f, y - 1.5f, z}}}});
+}
+
+std::string Scene(const std::string& scriptUnit)
+{
+    return "<NML=1.0>\n<Scene=" + scriptUnit + "<Globals=<BackgroundColor=" + Vector(0.1f, 0.1f, 0.15f) +
+           "><AmbientColor=" + Vector(1.0f, 1.0f, 1.0f) +
+           "><AmbientIntensity=0.2><FogColor=" + Vector(0.6f, 0.6f, 0.6f) +
+           "><FogNear=5.0><FogFar=20.0>><Items=" + Items() + "><CurrentCamera=\"Cam0\">>\n";
+}
+
+// Layer i (z order 4 - i) takes the quarter (i % 2, i / 2) of the window, counted from the bottom
+// left as viewports are, and camera i.
+const char* const SplitProject = R"(
+class Main {
+  frames = 0;
+  function OnSetup(p) {
+    local arena = ProjectInstantiateScene(p, "arena.nms");
+    for (local i = 0; i < 4; i++)
+      ProjectAddLayer(p, arena, 4.0 - i);
+  }
+  function OnRenderScene(p, s, l) {
+    local i = (4.0 - ProjectLayerGetZOrder(l)).tointeger();
+    RendererSetViewport(g_render, (i % 2) * 0.5, (i / 2) * 0.5, 0.5, 0.5);
+    SceneSetCurrentCamera(s, ItemCastToCamera(SceneFindItem(s, "Cam" + i)));
+  }
+  function OnUpdate(p) {
+    if (++frames < 4) return;
+    local g = PictureNew();
+    RendererGrabDisplayToPicture(g_render, g);
+    print("saved " + PictureSaveTGA(g, "split.tga"));
+    ProjectEnd(p);
+  }
+}
+)";
+
+const std::vector<std::string> Cameras = {"Cam0", "Cam1", "Cam2", "Cam3"};
+
+class SplitScreenRun : public testing::TestWithParam<const char*>
+{
+protected:
+    void SetUp() override
+    {
+        if (!std::getenv("DISPLAY"))
+            GTEST_SKIP() << "no display";
+        for (int i = 0; i < 4; ++i)
+            directory.WriteFile("square" + std::to_string(i) + ".nmg", Square(i));
+        directory.WriteFile("arena.nms", Scene(""));
+        directory.WriteFile("solo.nms", Scene("<ScriptUnit=<Script=\"solo.nut\"><Class=\"S\">>"));
+        directory.WriteFile("solo.nut", FrameGrab::CameraTourScript(Cameras));
+        directory.WriteFile("main.nut", SplitProject);
+        directory.WriteFile("game.ngp",
+                            "<NML=1.0>\n<Environment=<Name=\"Split\"><ScriptUnit=<Script=\"main.nut\"><Class=\"Main\">>>");
+    }
+
+    KestrunRun Run(uint32_t width, uint32_t height, const std::vector<std::string>& input)
+    {
+        directory.WriteFile("engine.cfg", "<NML=1.0>\n<Width=" + std::to_string(width) + "><Height=" +
+                                              std::to_string(height) + "><Technique=\"" + GetParam() +
+                                              "\"><Antialiasing=<Enable=True><Sample=4.0>>\n");
+        std::vector<std::string> arguments = input;
+        arguments.insert(arguments.end(),
+                         {"-r", "egl2", "-m", "none", "-CC", FrameGrab::CoreData, "-C", "engine.cfg"});
+        const KestrunRun run = RunKestrun(directory.Path(), arguments);
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_EQ(run.output.find("[!]"), std::string::npos) << run.output;
+        return run;
+    }
+
+    TemporaryDirectory directory;
+};
+
+TEST_P(SplitScreenRun, EachQuarterShowsItsCamerasViewAsAWindowOfItsSizeAlone)
+{
+    Run(QuarterWidth, QuarterHeight, {"solo.nms"});
+    Run(Width, Height, {"game.ngp", "-P"});
+    ASSERT_FALSE(HasFailure());
+    const std::string split = FrameGrab::ReadGrab(directory.Path() / "split.tga");
+    for (uint32_t i = 0; i < 4; ++i)
+    {
+        SCOPED_TRACE("camera " + std::to_string(i));
+        const std::string solo = FrameGrab::ReadGrab(directory.Path() / (Cameras[i] + ".tga"));
+        ASSERT_EQ(solo.size(), 18u + size_t(QuarterWidth) * QuarterHeight * 4u);
+        // Viewports count from the bottom, the grab's rows from the top.
+        const uint32_t left = (i % 2) * QuarterWidth;
+        const uint32_t top = (i / 2 == 0) ? QuarterHeight : 0;
+        size_t differing = 0;
+        size_t unlikeBackground = 0;
+        std::string first;
+        const Pixel background = FrameGrab::PixelAt(solo, QuarterWidth, QuarterHeight, 0, 0);
+        for (uint32_t y = 0; y < QuarterHeight; ++y)
+            for (uint32_t x = 0; x < QuarterWidth; ++x)
+            {
+                const Pixel expected = FrameGrab::PixelAt(solo, QuarterWidth, QuarterHeight, x, y);
+                const Pixel shown = FrameGrab::PixelAt(split, Width, Height, left + x, top + y);
+                unlikeBackground += expected != background;
+                bool near = true;
+                for (int c = 0; c < 3; ++c)
+                    near = near && std::abs(shown[c] - expected[c]) <= 2;
+                if (!near && differing++ == 0)
+                    first = "(" + std::to_string(x) + ", " + std::to_string(y) + ") shows " +
+                            FrameGrab::PixelText(shown) + ", alone " + FrameGrab::PixelText(expected);
+            }
+        EXPECT_EQ(differing, 0u) << "pixels more than two levels from the view alone; the first " << first;
+        EXPECT_GT(unlikeBackground, size_t(QuarterWidth) * QuarterHeight / 20) << "the camera sees too little";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Techniques, SplitScreenRun, testing::Values("Forward", "Deferred"));
+} // namespace
