@@ -483,7 +483,8 @@ TEST_F(PictureFileTest, SaveTgaWritesTheFileAndReportsAPathItCannotWrite)
     PictureLog log;
     EXPECT_FALSE(nPicture::SaveTGA(picture, "@pictest/no/such/dir/out.tga"));
     // Named without the mount prefix, as the reader names the files it cannot read.
-    EXPECT_EQ(log.text, "[!] Cannot write to 'no/such/dir/out.tga'.\n");
+    EXPECT_EQ(log.text,
+              "[!] Cannot write to 'no/such/dir/out.tga': the folder 'no/such/dir' does not exist.\n");
 }
 
 TEST_F(PictureFileTest, JpeglibSavesAndReadsBackAnyPackedFormat)

@@ -224,3 +224,20 @@ TEST(MessagesRun, ATemplatesBareScriptUnitAndACommandListThatDoesNotCompileArePl
                                         "[!] In the command list of item 'Door', at character 18 (its end)."}))
         << run.output;
 }
+
+TEST(MessagesRun, APictureSavedIntoAFolderThatIsNotThereSaysSo)
+{
+    TemporaryDirectory directory;
+    directory.WriteFile("s.nms", "<NML=1.0>\n<Scene=<ScriptUnit=<Script=\"s.nut\"><Class=\"Main\">><Items>>");
+    directory.WriteFile(
+        "s.nut", "class Main { function OnSetup(s) { local p = PictureNew(); PictureAlloc(p, 2, 2);\n"
+                 "print(PictureSaveTGA(p, \"nodir/x.tga\") + \" \" + PictureSaveTGA(p, \"x.tga\")); }\n"
+                 "function OnUpdate(s) { SceneEnd(s); } }\n");
+    const KestrunRun run = RunKestrunIn(directory, {"s.nms", "-r", "none", "-m", "none", "-CC", CoreData});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(ScriptLines(run.output), std::vector<std::string>{"false true"}) << run.output;
+    EXPECT_EQ(
+        ErrorLines(run.output),
+        std::vector<std::string>{"[!] Cannot write to 'nodir/x.tga': the folder 'nodir' does not exist."})
+        << run.output;
+}

@@ -11,10 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <memory>
-#include <string>
-#include <system_error>
 #include <utility>
 
 namespace
@@ -60,24 +57,8 @@ bool nMetaTextReader::Load(nMetaFile& file, const char* path)
         nLogHolder::Get() << "[!] No filename specified.\n";
         return false;
     }
-    return LoadNested(file, path, ResolveIdentity(path), nullptr, nullptr, 0);
-}
-
-// Content made on other systems names one file in several ways ("./a.nml", "A.NML", "x/../a.nml"):
-// the file system's own resolution and a normalised form make them compare equal.
-nString nMetaTextReader::ResolveIdentity(const char* path)
-{
-    nString native;
-    nPlatform::Get().GetIOSystem().GetNativePath(native, nString(path));
-    std::string text(native.GetText() ? native.GetText() : "", native.GetLength());
-    for (char& c : text)
-        if (c == '\\')
-            c = '/';
-    std::error_code error;
-    std::filesystem::path resolved = std::filesystem::weakly_canonical(text, error);
-    if (error)
-        resolved = std::filesystem::path(text).lexically_normal();
-    return nString(resolved.generic_string().c_str());
+    return LoadNested(file, path, nPlatform::Get().GetIOSystem().ResolveIdentity(nString(path)), nullptr,
+                      nullptr, 0);
 }
 
 bool nMetaTextReader::LoadNested(nMetaFile& file, const char* path, const nString& identity,
@@ -424,10 +405,10 @@ bool nMetaTextReader::Include(nMetaTag* tag, const char*& cursor, uint32_t depth
 
 void nMetaTextReader::IncludeFile(nMetaTag* tag, const char* path, uint32_t depth)
 {
-    const nString identity = ResolveIdentity(path);
+    const nString identity = nPlatform::Get().GetIOSystem().ResolveIdentity(nString(path));
     for (const IncludeLink* link = m_includes; link; link = link->outer)
     {
-        if (link->identity == identity)
+        if (!identity.IsEmpty() && link->identity == identity)
         {
             nLogHolder::Get() << "[!] Failed to include external NML file '" << path << "' from file '"
                               << m_shownName << "': it is already being read.\n";

@@ -55,7 +55,6 @@ private:
     // A null budget starts a new load; otherwise the file is included and spends from it.
     static bool LoadNested(nMetaFile& file, const char* path, const nString& identity,
                            const IncludeLink* includes, IncludeBudget* budget, uint32_t baseDepth);
-    static nString ResolveIdentity(const char* path);
     static nString ShownPath(const char* path);
 
     bool ParseTagAt(nMetaTag* tag, const char*& cursor, uint32_t depth);

@@ -82,11 +82,16 @@ bool nPicture::SaveTGA(const nPicture& picture, const nString& path)
     nAutoArray<uint8_t> file(MemCategoryPicture);
     if (!nTgaWriter::Encode(picture, file))
         return false;
-    std::unique_ptr<nIOHandle> handle(nPlatform::Get().GetIOSystem().Open(path, IOModeWrite));
+    nIOSystem& files = nPlatform::Get().GetIOSystem();
+    std::unique_ptr<nIOHandle> handle(files.Open(path, IOModeWrite));
     if (!handle)
     {
-        nLogHolder::Get() << "[!] Cannot write to '" << nPlatform::Get().GetIOSystem().StripSystemPrefix(path)
-                          << "'.\n";
+        nLog& log = nLogHolder::Get();
+        log << "[!] Cannot write to '" << files.StripSystemPrefix(path) << "'";
+        const nString missing = files.FindMissingFolder(path);
+        if (!missing.IsEmpty())
+            log << ": the folder '" << missing << "' does not exist";
+        log << ".\n";
         return false;
     }
     handle->Write(file.GetData(), file.GetCount());
