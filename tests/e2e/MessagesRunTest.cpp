@@ -53,6 +53,11 @@ TEST(MessagesRun, AFileThatDoesNotParseIsReportedOnceWithItsReasonNotAsMissing)
         {"<NML=1.0>\n<Scene=<Items=\n  <MObject=<MItem=<Id=\"A\">>>\n  <MObject=<MItem=<Id=\"B\"><UId=x>>>>>\n",
          {"[!] In file 's.nms': Unexpected 'x' in assignation, metatag 'UId'.",
           "[!] Could not parse file 's.nms' (line 4)."}},
+        // A '>' too many closes the scene on line 3, which leaves the one meant to close it over.
+        {"<NML=1.0>\n<Scene=<Items=\n  <MObject=<MItem=<Id=\"A\">>>>>\n  // the camera\n\n>\n",
+         {"[!] In file 's.nms': '>' on line 6 closes no tag; the last top-level tag, 'Scene' (from line 2), "
+          "closed on line 3.",
+          "[!] Could not parse file 's.nms' (line 6)."}},
     };
     for (const Case& bad : cases)
     {

@@ -73,6 +73,10 @@ private:
     bool CanTakeValue(const nMetaTag* tag, const char* at);
     bool Fail(const char* at, const char* message, const nMetaTag* tag, const char* closing = "'.\n");
     bool Refuse(const char* at);
+    bool RefuseSurplusClose(const char* at, const nMetaTag& lastRoot, const char* rootBegin,
+                            const char* rootEnd);
+    // The line (from 1) of a byte of the text.
+    uint32_t LineOf(const char* at) const;
 
     nMetaFile& m_file;
     nString m_shownName;
