@@ -246,3 +246,19 @@ TEST(MessagesRun, APictureSavedIntoAFolderThatIsNotThereSaysSo)
         std::vector<std::string>{"[!] Cannot write to 'nodir/x.tga': the folder 'nodir' does not exist."})
         << run.output;
 }
+
+// A loading screen asks every frame whether its threads are done: the platform line comes once.
+TEST(MessagesRun, ALoadingScreenThatPollsItsThreadsHearsThePlatformLineOnce)
+{
+    TemporaryDirectory directory;
+    directory.WriteFile("s.nms", "<NML=1.0>\n<Scene=<ScriptUnit=<Script=\"s.nut\"><Class=\"Main\">><Items>>");
+    directory.WriteFile("s.nut", "class Main { n = 0; function OnUpdate(s) {\n"
+                                 "if (!LoadThreadIsDone(g_engine)) print(\"waiting\");\n"
+                                 "if (++n == 5) SceneEnd(s); } }\n");
+    const KestrunRun run = RunKestrunIn(directory, {"s.nms", "-r", "none", "-m", "none", "-CC", CoreData});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(
+        CountOccurrences(run.output, "[*] threaded binding is only available on the Windows platform.\n"), 1u)
+        << run.output;
+    EXPECT_TRUE(ScriptLines(run.output).empty()) << run.output;
+}

@@ -64,4 +64,21 @@ TEST(ResourceSharingRun, AFileNamedInTwoWaysIsLoadedOnce)
         << run.output;
 }
 
+// The geometry a loading screen loaded is the one the scene it loads next uses, not a copy.
+TEST(ResourceSharingRun, AGeometryLoadedAheadIsTheOneTheSceneUses)
+{
+    const KestrunRun run = RunScene({{"s.nms", Scene("", "s.nut")},
+                                     {"s.nut", "class S { function OnSetup(s) {\n"
+                                               "  EngineLoadGeometryThreaded(g_engine, \"g.nmg\");\n"
+                                               "  SceneFromNML(s, \"objects.nms\");\n"
+                                               "  EngineOutputCacheStatistics(g_engine);\n"
+                                               "}\nfunction OnUpdate(s) { SceneEnd(s); } }\n"},
+                                     {"objects.nms", Scene(Object("A", 0, "g.nmg"))},
+                                     {"g.nmg", Triangle}});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(CacheCounts(run.output),
+              (std::vector<std::string>{"0 geometries (CPU),", "1 geometries (GPU),"}))
+        << run.output;
+}
+
 } // namespace
