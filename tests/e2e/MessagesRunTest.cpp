@@ -230,6 +230,23 @@ TEST(MessagesRun, ATemplatesBareScriptUnitAndACommandListThatDoesNotCompileArePl
         << run.output;
 }
 
+// "-R" traces the frames of scene runs; a project run says so at start-up rather than nothing.
+TEST(MessagesRun, RaytracingAProjectRunSaysThatItTracesSceneRunsOnly)
+{
+    TemporaryDirectory directory;
+    directory.WriteFile("game.ngp",
+                        "<NML=1.0>\n<Environment=<ScriptUnit=<Script=\"main.nut\"><Class=\"Main\">>>\n");
+    directory.WriteFile("main.nut", "class Main { function OnUpdate(p) { ProjectEnd(p); } }\n");
+    const KestrunRun run = RunKestrunIn(
+        directory, {"game.ngp", "-P", "-r", "none", "-m", "none", "-CC", CoreData, "-R", "frames"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(CountOccurrences(run.output,
+                               "[*] -R raytraces scene runs only: this project run writes no frames.\n"),
+              1u)
+        << run.output;
+    EXPECT_FALSE(std::filesystem::exists(directory.Path() / "frames"));
+}
+
 TEST(MessagesRun, APictureSavedIntoAFolderThatIsNotThereSaysSo)
 {
     TemporaryDirectory directory;
