@@ -1,11 +1,11 @@
+#include "FixedPointerSource.h"
+
 #include "core/base/nLog.h"
 #include "core/base/nSharedPtr.h"
 #include "core/nml/nMetaFile.h"
 #include "core/picture/nPicture.h"
 #include "geometry/nTexture.h"
-#include "platform/nHIDGameSource.h"
 #include "platform/nHIDMouse.h"
-#include "platform/nHIDSource.h"
 #include "render/nEngineServices.h"
 #include "render/nNullRenderer.h"
 #include "ui/nScene2D.h"
@@ -14,7 +14,6 @@
 #include <benchmark/benchmark.h>
 
 #include <map>
-#include <memory>
 #include <string>
 
 // The 2D scene's frame and a window's composition. Scene2DRender is one Render of 1000 textured
@@ -58,24 +57,12 @@ private:
     nNullRenderer m_renderer;
 };
 
-// A mouse resting in the middle of the window, no button down.
-class RestingPointer : public nHIDSource
-{
-public:
-    bool Open(void*) override { return true; }
-    void Update() override {}
-    nHIDKeyState PollKeys() override { return {}; }
-    nHIDPointerState PollPointer() override { return {640, 360, 1280, 720, false, false, false}; }
-    int GetGameDeviceCount() const override { return 0; }
-    bool DescribeGameDevice(int, nHIDDescriptor&) const override { return false; }
-    std::unique_ptr<nHIDGameSource> OpenGameDevice(const nHIDDescriptor&) override { return nullptr; }
-};
-
 void Scene2DRender(benchmark::State& state)
 {
     nLogHolder::Get().SetMask(LogLevelNone);
     BenchEngine engine;
-    RestingPointer pointer;
+    // A mouse resting in the middle of the window, no button down.
+    FixedPointerSource pointer({640, 360, 1280, 720, false, false, false});
     nHIDMouse mouse(pointer);
     mouse.Update();
     nScene2D scene(&engine, nullptr, "bench");

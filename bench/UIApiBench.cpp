@@ -1,14 +1,11 @@
+#include "FixedPointerSource.h"
 #include "ScriptLoop.h"
 
 #include "core/base/nLog.h"
-#include "platform/nHIDGameSource.h"
 #include "platform/nHIDMouse.h"
-#include "platform/nHIDSource.h"
 #include "script/nObjectType.h"
 #include "script/nScriptValue.h"
 #include "ui/nScene2D.h"
-
-#include <memory>
 
 // The UI natives the way a script drives its interface every frame. WindowSetPosition and
 // WidgetGetRect (a new "Rect" each call) are calls per second from one script loop, loop included.
@@ -30,19 +27,6 @@ function GetRects(count) {
 }
 function Moved(event, info) { ++Moves; }
 )";
-
-// A pointer held down in the middle of the client area.
-class HeldPointer : public nHIDSource
-{
-public:
-    bool Open(void*) override { return true; }
-    void Update() override {}
-    bool IsKeyDown(nHIDSourceKey) const override { return false; }
-    nHIDPointerState ReadPointer() const override { return {640, 360, 1280, 720, true, false, false}; }
-    int GetGameDeviceCount() const override { return 0; }
-    bool DescribeGameDevice(int, nHIDDescriptor&) const override { return false; }
-    std::unique_ptr<nHIDGameSource> OpenGameDevice(const nHIDDescriptor&) override { return nullptr; }
-};
 
 // The script loop with a 2D scene bound as "g_ui".
 struct UILoop
@@ -104,7 +88,8 @@ BENCHMARK(BM_WidgetGetRect);
 void BM_WindowHandler(benchmark::State& state)
 {
     UILoop ui;
-    HeldPointer pointer;
+    // A pointer held down in the middle of the client area.
+    FixedPointerSource pointer({640, 360, 1280, 720, true, false, false});
     nHIDMouse mouse(pointer);
     mouse.Update();
     ui.scene.SetMouse(&mouse);

@@ -10,6 +10,8 @@
 #include "script/nObjectType.h"
 #include "ui/nScene2D.h"
 
+#include <atomic>
+
 // Scripts written for background loading keep working: each load is done when its native returns,
 // so the thread handle it answers holds nothing, and every thread is done.
 namespace
@@ -41,23 +43,27 @@ SQInteger SceneFromNMLThreaded(HSQUIRRELVM vm)
     return PushFinishedThread(vm);
 }
 
-// The geometry stays on the CPU side: nothing is set up on the renderer.
+// The geometry joins the cache that scenes load from, so that a later load of the same file finds
+// it instead of reading it again; it is set up on the renderer by the load that draws it.
 SQInteger EngineLoadGeometryThreaded(HSQUIRRELVM vm)
 {
     Quenvar* engine = GetObjectArg<Quenvar>(vm, 2, ObjectTypeEngine);
     if (!engine)
         return SQ_ERROR;
-    engine->LoadGeometry(ScriptArgs(vm).GetString(3), true, false);
+    engine->PreloadGeometry(ScriptArgs(vm).GetString(3));
     return PushFinishedThread(vm);
 }
 
-// Any handle will do, one on nothing included.
+// Any handle will do, one on nothing included. A loading screen asks every frame: the line is
+// said once a run.
 SQInteger LoadThreadIsDone(HSQUIRRELVM vm)
 {
     void* thread = nullptr;
     if (!GetCObject(vm, 2, thread, 0))
         return SQ_ERROR;
-    nLogHolder::Get() << "[*] threaded binding is only available on the Windows platform.\n";
+    static std::atomic<bool> said{false};
+    if (!said.exchange(true))
+        nLogHolder::Get() << "[*] threaded binding is only available on the Windows platform.\n";
     return ScriptArgs(vm).PushBool(true);
 }
 

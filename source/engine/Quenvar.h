@@ -175,6 +175,9 @@ public:
     // geometry whose file is being read cannot be loaded again meanwhile (a proxy naming itself,
     // or A naming B naming A): that load answers null after a "[*]" line.
     nGeometry* LoadGeometry(const char* path, bool cpuOnly, bool bypassCache) override;
+    // A load ahead of need (a loading screen's): the geometry joins the cache list that scenes
+    // load from, and the first load of it that sets geometries up does so.
+    nGeometry* PreloadGeometry(const char* path);
     // On: optimised geometries keep their own arrays beside their leaves (off by default).
     bool GetKeepGeometryData() const override { return m_keepGeometryData; }
     void SetKeepGeometryData(bool keep) { m_keepGeometryData = keep; }
@@ -202,6 +205,9 @@ public:
     const nLoadContextStack& GetLoadContextStack() const { return m_loadContext; }
 
 private:
+    // The loader's steps but the set-up on the renderer.
+    nGeometry* ReadGeometry(const char* path, bool cpuOnly, bool bypassCache);
+
     nRenderer* m_renderer = nullptr;
     nMixer* m_mixer = nullptr;
     bool m_clockStopped = false;

@@ -10,7 +10,7 @@ namespace
 {
 // A sound that loaded joins the current cache, which owns it from then on; one that did not is
 // deleted here, so that nothing leaks and no caller keeps a sound without data.
-nSound* NewLoadedSound(Quenvar& engine, const nString& name)
+nSound* NewLoadedSound(Quenvar& engine, const nString& name, const nString& identity)
 {
     nLog& log = nLogHolder::Get();
     auto* sound = new (std::nothrow) nSound(&engine);
@@ -34,7 +34,7 @@ nSound* NewLoadedSound(Quenvar& engine, const nString& name)
         engine.GetSoundLoadedHook()(sound);
     if (loaded && engine.GetSetupOnLoad())
         sound->Setup();
-    if (loaded && engine.GetResourceCache()->GetSoundList().PushBack(sound))
+    if (loaded && engine.GetResourceCache()->AddSound(sound, identity))
         return sound;
     delete sound;
     return nullptr;
@@ -47,7 +47,16 @@ nSound* Quenvar::LoadSound(const char* path)
         return nullptr;
     nIOSystem& files = nPlatform::Get().GetIOSystem();
     nString name = nString(path).GetNormalizedPath();
-    nSound* sound = m_currentCache->FindSound(name);
+    // By name, else by the file it names, so that one file named in two ways loads once.
+    nString identity;
+    auto findCached = [&]() -> nSound*
+    {
+        if (nSound* cached = m_currentCache->FindSound(name))
+            return cached;
+        identity = files.ResolveIdentity(name);
+        return m_currentCache->FindSoundByIdentity(identity);
+    };
+    nSound* sound = findCached();
     m_eventSink->OnLoadBegin();
     if (!sound && m_soundNotFound && !files.Exists(name))
     {
@@ -55,10 +64,10 @@ nSound* Quenvar::LoadSound(const char* path)
         nString relative;
         files.MakeRelativePath(relative, name);
         name = relative;
-        sound = m_currentCache->FindSound(name);
+        sound = findCached();
     }
     if (!sound)
-        sound = NewLoadedSound(*this, name);
+        sound = NewLoadedSound(*this, name, identity);
     const char* text = name.GetText() ? name.GetText() : "";
     m_eventSink->OnLoadProgress(nString::Format("Loading sound '%s'...", text).GetText(), -1.0f);
     m_eventSink->OnLoadEnd();

@@ -71,7 +71,8 @@ public:
     // "@config/native/engine.cfg" as the configuration path.
     void MountConfiguration(const nString& programDirectory);
     // Reads the configuration document and the window settings from it; false when the file is
-    // missing (no error: the settings keep their defaults) or cannot be read.
+    // missing or cannot be read (the settings keep their defaults; a file "-C" named that is not
+    // there is said in one "[!] " line).
     bool LoadConfiguration();
     // False at the first step that fails, after its line; what was made goes at shut-down.
     bool Startup();
@@ -183,6 +184,9 @@ private:
     static void OnGeometryMissing(nString& name);
     static void OnTextureMissing(nString& name);
     static void OnSoundMissing(nString& name);
+    // The renderer's settings are the configuration read by LoadConfiguration: the file is read,
+    // and a fault in it reported, once.
+    void CopyConfigurationToRenderer();
     void MountSearchPaths();
     void MountDataSource();
     bool OpenDataSource();
@@ -200,7 +204,9 @@ private:
     ScriptErrorListener m_scriptErrorListener;
     bool m_missingResourceLogged = false;
     bool m_outputFailed = false;
-    bool m_startupBegun = false; // something may be held that shut-down releases
+    bool m_startupBegun = false;       // something may be held that shut-down releases
+    bool m_configurationNamed = false; // by "-C"
+    bool m_configurationLoaded = false;
 
     // The command line of a run without arguments; false when no bootstrap file can be read.
     bool ReadBootstrap();

@@ -1,30 +1,51 @@
 #include "viewer/QuenvarViewerBase.h"
 
+#include "core/base/nLog.h"
+#include "core/nml/nMetaTag.h"
 #include "core/nml/nSettingCheck.h"
+#include "render/nRenderer.h"
 #include "viewer/StartupFile.h"
 
 void QuenvarViewerBase::MountConfiguration(const nString& programDirectory)
 {
-    if (!m_configurationPath.IsEmpty())
+    m_configurationNamed = !m_configurationPath.IsEmpty();
+    if (m_configurationNamed)
         return;
     MountHostDirectory(programDirectory.IsEmpty() ? "./" : programDirectory.GetText(), "@config/");
     m_configurationPath = "@config/native/engine.cfg";
 }
 
-// A key whose tag holds another kind of value is ignored like a missing one, so each getter is
-// handed the current setting as its default. The window's sizes reach the renderer unsigned and
-// the aspect ratio divides every projection: a value they cannot use gives the default instead.
+// Each window key is checked where it is read: the sizes reach the renderer unsigned and the aspect
+// ratio divides every projection, so a value they cannot use gives the current setting instead.
 bool QuenvarViewerBase::LoadConfiguration()
 {
     nString path;
-    if (!FindStartupFile(m_configurationPath, path) || !m_configuration.Load(path.GetText()))
+    if (!FindStartupFile(m_configurationPath, path))
+    {
+        if (m_configurationNamed)
+            nLogHolder::Get() << "[!] Configuration file '" << m_configurationPath
+                              << "' not found: the defaults are used.\n";
         return false;
-    m_fullScreen = m_configuration.GetBool("Fullscreen;", m_fullScreen);
-    m_displayWidth = nSettingCheck("Width").Within(m_configuration.GetInt("Width;", m_displayWidth), 1,
-                                                   LargestDisplaySide, m_displayWidth);
-    m_displayHeight = nSettingCheck("Height").Within(m_configuration.GetInt("Height;", m_displayHeight), 1,
-                                                     LargestDisplaySide, m_displayHeight);
-    m_aspectRatio = nSettingCheck("AspectRatio")
-                        .Positive(m_configuration.GetFloat("AspectRatio;", m_aspectRatio), m_aspectRatio);
+    }
+    if (!m_configuration.Load(path.GetText()))
+        return false;
+    m_configurationLoaded = true;
+    m_fullScreen = nSettingCheck("Fullscreen").Flag(m_configuration, m_fullScreen);
+    m_displayWidth = nSettingCheck("Width").Within(m_configuration, 1, LargestDisplaySide, m_displayWidth);
+    m_displayHeight = nSettingCheck("Height").Within(m_configuration, 1, LargestDisplaySide, m_displayHeight);
+    m_aspectRatio = nSettingCheck("AspectRatio").Positive(m_configuration, m_aspectRatio);
     return true;
+}
+
+void QuenvarViewerBase::CopyConfigurationToRenderer()
+{
+    if (!m_configurationLoaded)
+        return;
+    nRegistry& settings = m_engine.GetRenderer()->GetRegistry();
+    settings.Clear();
+    settings.SetFileName(m_configuration.GetFileName().GetText());
+    nLinkedListIterator iterator;
+    while (const nMetaTag* root = m_configuration.GetNextRoot(iterator))
+        if (nMetaTag* copy = root->Clone(true); copy && !settings.AddRoot(copy))
+            delete copy;
 }

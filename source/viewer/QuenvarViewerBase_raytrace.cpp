@@ -17,11 +17,16 @@ constexpr const char* HostPrefix = "view@cfile/";
 
 // A missing output directory would lose every frame, and failing start-up would change the exit
 // code of runs that worked before: it is made here, and a directory that cannot be made is named
-// once while the run goes on.
+// once while the run goes on. A project run traces no frames, which would otherwise go unsaid.
 void QuenvarViewerBase::PrepareRaytraceDirectory()
 {
-    if (m_raytraceOutputDirectory.IsEmpty() || m_viewMode != ViewModeScene)
+    if (m_raytraceOutputDirectory.IsEmpty())
         return;
+    if (m_viewMode != ViewModeScene)
+    {
+        nLogHolder::Get() << "[*] -R raytraces scene runs only: this project run writes no frames.\n";
+        return;
+    }
     std::error_code error;
     const std::filesystem::path directory(m_raytraceOutputDirectory.GetText());
     if (std::filesystem::is_directory(directory, error))

@@ -99,9 +99,7 @@ bool QuenvarViewerBase::Startup()
         return false;
     // The configured aspect ratio is the renderer's correction factor, which every camera applies.
     m_engine.GetRenderer()->SetGlobalAspectRatio(m_aspectRatio);
-    nString configuration;
-    if (FindStartupFile(m_configurationPath, configuration))
-        m_engine.GetRenderer()->GetRegistry().Load(configuration.GetText());
+    CopyConfigurationToRenderer();
     if (!OpenRenderer() || !OpenMixer())
         return false;
     nHID::GetInstance().Open(m_engine.GetRenderer()->GetWindowHandle());

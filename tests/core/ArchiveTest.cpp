@@ -178,6 +178,12 @@ TEST_F(ArchiveTest, WindowsPathsFindEntriesWhateverTheirCase)
             handle->Read(data.data(), data.size());
         EXPECT_EQ(handle ? data : "<none>", expected) << path;
     }
+    // Every spelling of an entry is one file, no other entry's; a path without entry is none.
+    const nString smoke = system.ResolveIdentity("win@/Media/Fumée.npm");
+    EXPECT_EQ(system.ResolveIdentity("win@/.\\MEDIA\\FUMÉE.NPM"), smoke);
+    EXPECT_NE(system.ResolveIdentity("win@/Media/Twin.txt"), smoke);
+    EXPECT_NE(system.ResolveIdentity("win@/Media/Twin.txt"), system.ResolveIdentity("win@/media/twin.txt"));
+    EXPECT_TRUE(system.ResolveIdentity("win@/Media/Fumee.npm").IsEmpty());
     system.Unmount(mounted.Get());
     EXPECT_FALSE(m_log.HasError()) << m_log.text;
 }

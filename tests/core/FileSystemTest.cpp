@@ -182,6 +182,51 @@ TEST_F(FileSystemTest, WindowsPathsFindFilesWhateverTheirCase)
     EXPECT_STREQ(native.GetText(), (data + "/data/tex.tga").c_str());
 }
 
+// Content made on Windows names one file in several ways: each names it once resolved, through a
+// root or a prefix alike; a path no back end holds resolves to nothing.
+TEST_F(FileSystemTest, EveryNameOfAFileResolvesToOneIdentity)
+{
+    const std::string data = Dir("content");
+    Put(data, "Models/Mesh.nmg", "mesh");
+    auto root = Directory(data);
+    auto prefixed = Directory(data);
+    ASSERT_TRUE(m_system.Mount(root.Get()));
+    ASSERT_TRUE(m_system.Mount(prefixed.Get(), "@data/"));
+    const nString identity = m_system.ResolveIdentity("Models/Mesh.nmg");
+    EXPECT_EQ(identity, (fs::canonical(data) / "Models" / "Mesh.nmg").string().c_str());
+    for (const char* alias : {"MODELS\\mesh.NMG", "./Models/../Models/Mesh.nmg", "@data/models/MESH.nmg"})
+        EXPECT_EQ(m_system.ResolveIdentity(alias), identity) << alias;
+    EXPECT_TRUE(m_system.ResolveIdentity("Models/Missing.nmg").IsEmpty());
+    EXPECT_TRUE(m_system.ResolveIdentity("Models").IsEmpty());
+}
+
+// Why a file cannot be opened for writing: the folder it would go in, as the caller named it, when
+// no back end that takes writes holds that folder.
+TEST_F(FileSystemTest, AMissingFolderOfAWriteIsNamedAsGiven)
+{
+    const std::string data = Dir("content");
+    Dir("content/Out");
+    auto prefixed = Directory(data);
+    auto root = Directory(Dir("root"));
+    ASSERT_TRUE(m_system.Mount(prefixed.Get(), "@data/"));
+    ASSERT_TRUE(m_system.Mount(root.Get(), "mine/"));
+    ASSERT_TRUE(m_system.Mount(Directory(data).Get()));
+    const std::pair<const char*, const char*> cases[] = {
+        {"@data/nodir/deeper/x.tga", "nodir/deeper"},
+        {"@data/out\\x.tga", ""},
+        {"@data/x.tga", ""},
+        {"mine/nodir/x.tga", "mine/nodir"},
+        {"nodir/x.tga", "nodir"},
+        {"Out/x.tga", ""},
+        {"x.tga", ""},
+    };
+    for (const auto& [path, missing] : cases)
+    {
+        const nString folder = m_system.FindMissingFolder(path);
+        EXPECT_STREQ(folder.GetText() ? folder.GetText() : "", missing) << path;
+    }
+}
+
 // The folder taken away under an open save makes the save fail; the line names the file as the
 // caller gave it, not the mounted directory's host path. A system prefix ("@" in it) is dropped.
 TEST_F(FileSystemTest, AFailedSaveNamesThePathAsGiven)

@@ -20,6 +20,11 @@ bool Parse(nMetaFile& file, const std::string& text)
     return file.Parse(text.data(), text.size());
 }
 
+std::string Text(const nString& text)
+{
+    return text.GetText() ? std::string(text.GetText(), text.GetLength()) : std::string();
+}
+
 const nMetaTag* Tag(const nMetaFile& file, const char* path)
 {
     return MetaFindTagInList(&file.GetRoots(), path, false);
@@ -70,6 +75,7 @@ TEST(NmlReaderTest, ReadsEveryValueKind)
     EXPECT_EQ(2, integer);
 }
 
+// A token its conversion reads only the start of keeps its value, and the whole token beside it.
 TEST(NmlReaderTest, NumberTokens)
 {
     struct Case
@@ -77,17 +83,24 @@ TEST(NmlReaderTest, NumberTokens)
         const char* token;
         nMetaTagType type;
         float value;
+        const char* cut; // the token the value keeps, "" when read whole
     };
     const Case cases[] = {
-        {"1f", TagTypeReal, 1.0f},
-        {"-.5", TagTypeReal, -0.5f},
-        {"-", TagTypeInteger, 0},
-        {"1e3", TagTypeInteger, 1},
-        {"5abc", TagTypeInteger, 5},
-        {"0x10", TagTypeInteger, 0},
-        {"3.25", TagTypeReal, 3.25f},
-        {"-12", TagTypeInteger, -12},
-        {"2147483647", TagTypeInteger, 2147483647.0f},
+        {"1f", TagTypeReal, 1.0f, ""},
+        {"-.5", TagTypeReal, -0.5f, ""},
+        {"-", TagTypeInteger, 0, "-"},
+        {"1e3", TagTypeInteger, 1, "1e3"},
+        {"5abc", TagTypeInteger, 5, "5abc"},
+        {"0x10", TagTypeInteger, 0, "0x10"},
+        {"3.25", TagTypeReal, 3.25f, ""},
+        {"-12", TagTypeInteger, -12, ""},
+        {"2147483647", TagTypeInteger, 2147483647.0f, ""},
+        {"1.5e3", TagTypeReal, 1500.0f, ""},
+        {"2.5e3f", TagTypeReal, 2500.0f, ""},
+        {"1.5e", TagTypeReal, 1.5f, "1.5e"},
+        {"1.5x", TagTypeReal, 1.5f, "1.5x"},
+        {"1f5", TagTypeReal, 1.0f, "1f5"},
+        {".", TagTypeReal, 0.0f, "."},
     };
     for (const Case& c : cases)
     {
@@ -98,6 +111,9 @@ TEST(NmlReaderTest, NumberTokens)
         float value = 0;
         tag->GetValue().GetFloat(value);
         EXPECT_FLOAT_EQ(c.value, value) << c.token;
+        EXPECT_EQ(std::string(c.cut), Text(tag->GetValue().GetCutToken())) << c.token;
+        const std::unique_ptr<nMetaTag> copy(tag->Clone(true));
+        EXPECT_EQ(std::string(c.cut), Text(copy->GetValue().GetCutToken())) << c.token;
     }
 }
 
@@ -177,6 +193,9 @@ TEST(NmlReaderTest, HeaderChecks)
         {"<NML=\"1\">", "[*] Unknown NML header version identification method.\n"},
         {"<NML=1>", ""},
         {"<NML=1.0>", ""},
+        {"\xEF\xBB\xBF<NML=1.0>", ""}, // the byte-order mark of Windows editors
+        {"\xEF\xBB<NML=1.0>", "[!] Invalid metafile.\n"},
+        {" \xEF\xBB\xBF<NML=1.0>", "[!] Invalid metafile.\n"},
     };
     for (const auto& [text, expected] : cases)
     {

@@ -23,8 +23,10 @@ const std::string Infinite = std::string(50, '9') + ".0";
 
 // Run by CTest under a virtual X server (tests/e2e/CMakeLists.txt); elsewhere it has no display.
 // A hand-edited configuration reaches the GPU renderer only as sizes and counts it can use: each
-// key out of its range is clamped or replaced where it is read, with one line naming it.
-TEST(ConfigurationGlRun, KeysOutOfRangeAreTakenAsUsableValuesWithOneLineEach)
+// key out of its range, or of a kind its reader cannot take (text, a Real for an Integer, a number
+// the NML reader read only the start of), is clamped or replaced where it is read, with one line
+// naming it. Start-up says in one line what the configuration gave.
+TEST(ConfigurationGlRun, KeysTheRendererCannotUseAreReplacedWithOneLineEachAndStartUpSaysWhatItGot)
 {
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "no display";
@@ -66,6 +68,23 @@ TEST(ConfigurationGlRun, KeysOutOfRangeAreTakenAsUsableValuesWithOneLineEach)
           "[*] ShadowMapping:PSSM:Split 1 taken as 2.", "[*] PostProcess:FX:Scale 17 taken as 4.",
           "[*] Texture:Filtering:Sample 0 taken as 2."},
          "320x240"},
+        {"renderer keys their readers cannot take",
+         "<Width=320><Height=240><Technique=\"Deffered\"><ShadowMapping=<Size=1e3><PCF=<Quality=\"high\">>>"
+         "<Antialiasing=<Enable=True><Sample=4x>><PostProcess=<FX=<Scale=2.0>>>"
+         "<Texture=<Float=<Enable=\"on\">><Filtering=<Sample=8.5>>>",
+         {"[*] Technique Deffered taken as Forward.", "[*] ShadowMapping:Size 1e3 taken as 1024.",
+          "[*] ShadowMapping:PCF:Quality \"high\" taken as 1.", "[*] Antialiasing:Sample 4x taken as 4.000.",
+          "[*] PostProcess:FX:Scale 2.000 taken as 4.", "[*] Texture:Float:Enable \"on\" taken as False.",
+          "[*] Texture:Filtering:Sample 8.500 taken as 2."},
+         "320x240"},
+        {"the deferred technique",
+         "<Width=320><Height=240><Technique=\"Deferred\"><Antialiasing=<Enable=1>><ShadowMapping=<Enable=False>>",
+         {"[H] Rendering: Deferred technique, 320x240, antialiasing by a post pass, shadows off."},
+         "320x240"},
+        {"the defaults",
+         "<Width=320><Height=240>",
+         {"[H] Rendering: Forward technique, 320x240, antialiasing off, shadows 1024x1024."},
+         "320x240"},
     };
     for (const Case& testCase : cases)
     {
@@ -84,5 +103,7 @@ TEST(ConfigurationGlRun, KeysOutOfRangeAreTakenAsUsableValuesWithOneLineEach)
         EXPECT_NE(run.output.find(std::string("SetRenderTechnique(): ") + testCase.technique + "\n"),
                   std::string::npos)
             << run.output;
+        EXPECT_EQ(CountOccurrences(run.output, "[H] Rendering: "), 1u) << run.output;
     }
 }
+

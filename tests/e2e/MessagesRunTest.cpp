@@ -53,6 +53,11 @@ TEST(MessagesRun, AFileThatDoesNotParseIsReportedOnceWithItsReasonNotAsMissing)
         {"<NML=1.0>\n<Scene=<Items=\n  <MObject=<MItem=<Id=\"A\">>>\n  <MObject=<MItem=<Id=\"B\"><UId=x>>>>>\n",
          {"[!] In file 's.nms': Unexpected 'x' in assignation, metatag 'UId'.",
           "[!] Could not parse file 's.nms' (line 4)."}},
+        // A '>' too many closes the scene on line 3, which leaves the one meant to close it over.
+        {"<NML=1.0>\n<Scene=<Items=\n  <MObject=<MItem=<Id=\"A\">>>>>\n  // the camera\n\n>\n",
+         {"[!] In file 's.nms': '>' on line 6 closes no tag; the last top-level tag, 'Scene' (from line 2), "
+          "closed on line 3.",
+          "[!] Could not parse file 's.nms' (line 6)."}},
     };
     for (const Case& bad : cases)
     {
@@ -223,4 +228,54 @@ TEST(MessagesRun, ATemplatesBareScriptUnitAndACommandListThatDoesNotCompileArePl
                                         "[!] Mangled ACE command list.",
                                         "[!] In the command list of item 'Door', at character 18 (its end)."}))
         << run.output;
+}
+
+// "-R" traces the frames of scene runs; a project run says so at start-up rather than nothing.
+TEST(MessagesRun, RaytracingAProjectRunSaysThatItTracesSceneRunsOnly)
+{
+    TemporaryDirectory directory;
+    directory.WriteFile("game.ngp",
+                        "<NML=1.0>\n<Environment=<ScriptUnit=<Script=\"main.nut\"><Class=\"Main\">>>\n");
+    directory.WriteFile("main.nut", "class Main { function OnUpdate(p) { ProjectEnd(p); } }\n");
+    const KestrunRun run = RunKestrunIn(
+        directory, {"game.ngp", "-P", "-r", "none", "-m", "none", "-CC", CoreData, "-R", "frames"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(CountOccurrences(run.output,
+                               "[*] -R raytraces scene runs only: this project run writes no frames.\n"),
+              1u)
+        << run.output;
+    EXPECT_FALSE(std::filesystem::exists(directory.Path() / "frames"));
+}
+
+TEST(MessagesRun, APictureSavedIntoAFolderThatIsNotThereSaysSo)
+{
+    TemporaryDirectory directory;
+    directory.WriteFile("s.nms", "<NML=1.0>\n<Scene=<ScriptUnit=<Script=\"s.nut\"><Class=\"Main\">><Items>>");
+    directory.WriteFile(
+        "s.nut", "class Main { function OnSetup(s) { local p = PictureNew(); PictureAlloc(p, 2, 2);\n"
+                 "print(PictureSaveTGA(p, \"nodir/x.tga\") + \" \" + PictureSaveTGA(p, \"x.tga\")); }\n"
+                 "function OnUpdate(s) { SceneEnd(s); } }\n");
+    const KestrunRun run = RunKestrunIn(directory, {"s.nms", "-r", "none", "-m", "none", "-CC", CoreData});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(ScriptLines(run.output), std::vector<std::string>{"false true"}) << run.output;
+    EXPECT_EQ(
+        ErrorLines(run.output),
+        std::vector<std::string>{"[!] Cannot write to 'nodir/x.tga': the folder 'nodir' does not exist."})
+        << run.output;
+}
+
+// A loading screen asks every frame whether its threads are done: the platform line comes once.
+TEST(MessagesRun, ALoadingScreenThatPollsItsThreadsHearsThePlatformLineOnce)
+{
+    TemporaryDirectory directory;
+    directory.WriteFile("s.nms", "<NML=1.0>\n<Scene=<ScriptUnit=<Script=\"s.nut\"><Class=\"Main\">><Items>>");
+    directory.WriteFile("s.nut", "class Main { n = 0; function OnUpdate(s) {\n"
+                                 "if (!LoadThreadIsDone(g_engine)) print(\"waiting\");\n"
+                                 "if (++n == 5) SceneEnd(s); } }\n");
+    const KestrunRun run = RunKestrunIn(directory, {"s.nms", "-r", "none", "-m", "none", "-CC", CoreData});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(
+        CountOccurrences(run.output, "[*] threaded binding is only available on the Windows platform.\n"), 1u)
+        << run.output;
+    EXPECT_TRUE(ScriptLines(run.output).empty()) << run.output;
 }

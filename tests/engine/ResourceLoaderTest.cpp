@@ -133,3 +133,44 @@ TEST_F(ResourceLoader, PictureHookSeesEveryResult)
     m_engine.LoadPicture("absent.tga");
     EXPECT_EQ(seen, (std::vector<nPicture*>{picture, picture}));
 }
+
+// Content made on Windows names one file in several ways: the cache finds it by the file the name
+// resolves to, and a missing file is never taken for another.
+TEST_F(ResourceLoader, OneFileNamedInSeveralWaysIsLoadedOnce)
+{
+    m_files.Write("sub/readme.txt", "");
+    TestResource* resource = Load("present.res", &m_list);
+    ASSERT_NE(resource, nullptr);
+    for (const char* alias : {"PRESENT.RES", "./Present.res", "sub\\..\\present.res"})
+        EXPECT_EQ(Load(alias, &m_list), resource) << alias;
+    EXPECT_EQ(m_createdFor, (std::vector<std::string>{"present.res"}));
+    EXPECT_EQ(m_list.GetCount(), 1u);
+    EXPECT_EQ(Load("absent.res", &m_list), nullptr);
+    EXPECT_EQ(Load("ABSENT.RES", &m_list), nullptr);
+    EXPECT_EQ(m_createdFor.size(), 3u);
+}
+
+// Removing an entry hands its name and its file on to the next entry that has them.
+TEST_F(ResourceLoader, RemovingAnEntryMendsBothIndexes)
+{
+    const nSharedPtr<TestResource> first(new TestResource());
+    const nSharedPtr<TestResource> second(new TestResource());
+    ASSERT_TRUE(m_list.Add(first.Get(), nString("a"), nString("/x/a")));
+    ASSERT_TRUE(m_list.Add(second.Get(), nString("A"), nString("/x/a")));
+    EXPECT_EQ(m_list.FindByIdentity(nString("/x/a")), first.Get());
+    m_list.RemoveNode(m_list.FindNodeOf(first.Get()));
+    EXPECT_EQ(m_list.FindByIdentity(nString("/x/a")), second.Get());
+    EXPECT_EQ(m_list.Find("a"), nullptr);
+    EXPECT_EQ(m_list.Find("A"), second.Get());
+    m_list.Clear();
+    EXPECT_EQ(m_list.FindByIdentity(nString("/x/a")), nullptr);
+}
+
+TEST_F(ResourceLoader, APictureUnregistersByAnyNameOfItsFile)
+{
+    nPicture* picture = m_engine.LoadPicture("a.tga");
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(m_engine.LoadPicture("A.TGA"), picture);
+    EXPECT_TRUE(m_engine.UnloadBitmap("A.Tga"));
+    EXPECT_EQ(m_engine.GetResourceCache()->GetPictureList().GetCount(), 0u);
+}

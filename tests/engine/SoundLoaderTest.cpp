@@ -61,6 +61,7 @@ TEST_F(SoundLoader, LoadedSoundJoinsTheCacheAndIsAnsweredAgain)
               (std::vector<std::string>{"begin", "progress Loading sound 's.wav'...", "end"}));
 
     EXPECT_EQ(m_engine.LoadSound("s.wav"), sound);
+    EXPECT_EQ(m_engine.LoadSound("S.WAV"), sound); // the same file, named as Windows content may
     EXPECT_EQ(m_engine.GetResourceCache()->GetSoundList().GetCount(), 1u);
     EXPECT_EQ(m_mixer.uploads, 1);
 }

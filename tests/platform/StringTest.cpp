@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -290,7 +291,22 @@ TEST(StringTest, Utf8AndUtf16)
     uint32_t code = 0;
     EXPECT_EQ(Utf8DecodeChar("\xe2\x82\xac", &code), 3);
     EXPECT_EQ(code, 0x20ACu);
-    EXPECT_EQ(Utf8DecodeChar("\xe2\x82", &code), 2); // stops at the terminator
+
+    // A byte that starts no valid sequence is one Latin-1 character and takes nothing after it.
+    const std::pair<const char*, uint32_t> latin1[] = {
+        {"\xe9 au", 0xE9},  {"\xe2\x82", 0xE2},     // cut short by the terminator
+        {"\xc0\x80", 0xC0}, {"\xed\xa0\x80", 0xED}, // overlong, surrogate
+        {"\x80", 0x80},     {"\xf5\x80\x80\x80", 0xF5},
+    };
+    for (const auto& [text, expected] : latin1)
+    {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(Utf8SequenceLength(text), 1);
+        EXPECT_EQ(Utf8DecodeChar(text, &code), 1);
+        EXPECT_EQ(code, expected);
+    }
+    EXPECT_EQ(Text(nString("Caf\xe9 au lait/Fum\xc3\xa9e").GetNormalizedPath()),
+              "Caf\xe9 au lait/Fum\xc3\xa9e");
 
     nAutoArray<uint16_t> units = nString("a\xc3\xa9").ToUTF16();
     ASSERT_EQ(units.GetCount(), 3u);
@@ -299,6 +315,10 @@ TEST(StringTest, Utf8AndUtf16)
     EXPECT_EQ(*units.At(2), 0);
     EXPECT_EQ(units.GetSize(), 6u);
     EXPECT_EQ(nString().ToUTF16().GetCount(), 0u);
+    nAutoArray<uint16_t> latin = nString("f\xe9te").ToUTF16();
+    ASSERT_EQ(latin.GetCount(), 5u);
+    EXPECT_EQ(*latin.At(1), 0xE9);
+    EXPECT_EQ(*latin.At(2), 't');
 }
 
 // One case for names from any editor: letters of several scripts fold one to one; text that is not

@@ -25,30 +25,44 @@ void ExpectWindow(const QuenvarViewerBase& viewer, const WindowSettings& expecte
 
 } // namespace
 
-TEST_F(QuenvarViewerConfiguration, WindowKeysAreUsedOnlyWithTheirOwnKindOfValue)
+// A key of another kind is the default with its line, but for the conversions the settings
+// registry makes: an Integer where a Real belongs, a number where a Bool does.
+TEST_F(QuenvarViewerConfiguration, WindowKeysAreUsedWithTheKindsTheirReadersTake)
 {
     struct Case
     {
         const char* description;
         const char* tags;
         WindowSettings expected;
+        const char* lines;
     };
     const Case cases[] = {
-        {"every key", "<Fullscreen=True><Width=1024><Height=768><AspectRatio=1.6>", {true, 1024, 768, 1.6f}},
-        {"every key of another kind", "<Fullscreen=1><Width=1024.0><Height=\"768\"><AspectRatio=2>",
-         desktopDefaults},
-        {"some keys", "<Height=600><Technique=\"Deferred\">", {false, 1280, 600, 1.0f}},
-        {"keys below the top level", "<Window=<Width=640>>", desktopDefaults},
+        {"every key",
+         "<Fullscreen=True><Width=1024><Height=768><AspectRatio=1.6>",
+         {true, 1024, 768, 1.6f},
+         ""},
+        {"numbers that convert", "<Fullscreen=1><AspectRatio=2>", {true, 1280, 720, 2.0f}, ""},
+        {"every key of a kind that does not",
+         "<Fullscreen=\"1\"><Width=1024.0><Height=\"768\"><AspectRatio=True>", desktopDefaults,
+         "[*] Fullscreen \"1\" taken as False.\n[*] Width 1024.000 taken as 1280.\n"
+         "[*] Height \"768\" taken as 720.\n[*] AspectRatio True taken as 1.000.\n"},
+        {"numbers read short", "<Width=1e3><Height=1e30><AspectRatio=1.5x>", desktopDefaults,
+         "[*] Width 1e3 taken as 1280.\n[*] Height 1e30 taken as 720.\n[*] AspectRatio 1.5x taken as "
+         "1.000.\n"},
+        {"some keys", "<Height=600><Technique=\"Deferred\">", {false, 1280, 600, 1.0f}, ""},
+        {"keys below the top level", "<Window=<Width=640>>", desktopDefaults, ""},
+        {"keys without values", "<Width><Height=>", desktopDefaults, ""},
     };
     for (const Case& testCase : cases)
     {
         SCOPED_TRACE(testCase.description);
+        m_log.text.clear();
         Write("engine.cfg", std::string("<NML=1.0>\n") + testCase.tags);
         QuenvarViewerDesktop& viewer = NewViewer();
         ASSERT_TRUE(Parse(viewer, {"s.nms", "-C", "engine.cfg"}));
         viewer.MountConfiguration(nString(""));
         EXPECT_TRUE(viewer.LoadConfiguration());
-        EXPECT_EQ(m_log.text, "");
+        EXPECT_EQ(m_log.text, testCase.lines);
         ExpectWindow(viewer, testCase.expected);
         EXPECT_EQ(Text(viewer.GetConfiguration().GetFileName()), "view@cfile/engine.cfg");
     }
@@ -129,14 +143,15 @@ TEST_F(QuenvarViewerConfiguration, UnreadableConfigurationKeepsTheDefaults)
         bool logsError;
     };
     const Case cases[] = {
-        {"a missing file", {"s.nms", "-C", "missing.cfg"}, false},
+        {"a missing file", {"s.nms", "-C", "missing.cfg"}, true},
         {"a missing default file", {"s.nms"}, false},
-        {"a directory", {"s.nms", "-C", "folder.cfg"}, false},
+        {"a directory", {"s.nms", "-C", "folder.cfg"}, true},
         {"a file that is no NML", {"s.nms", "-C", "broken.cfg"}, true},
     };
     for (const Case& testCase : cases)
     {
         SCOPED_TRACE(testCase.description);
+        m_log.text.clear();
         QuenvarViewerDesktop& viewer = NewViewer();
         ASSERT_TRUE(Parse(viewer, testCase.arguments));
         viewer.MountConfiguration(nString(m_directory.c_str()));

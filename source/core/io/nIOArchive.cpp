@@ -2,6 +2,7 @@
 
 #include "core/io/nIOArchiveHandle.h"
 #include "core/base/nLog.h"
+#include "platform/nPlatform.h"
 
 #include <algorithm>
 #include <cstring>
@@ -9,6 +10,19 @@
 nIOArchive::nIOArchive(const char* archivePath, const char* indexPath)
 {
     m_open = m_archive.Open(archivePath, indexPath);
+    if (m_open)
+        m_identity = nPlatform::Get().GetIOSystem().ResolveIdentity(nString(archivePath));
+}
+
+void nIOArchive::GetNativePath(nString& out, const nString& path)
+{
+    const nArchiveEntry* entry = m_archive.FindEntryForPath(path);
+    out = entry ? m_identity + "/" + entry->name : path;
+}
+
+bool nIOArchive::Holds(const nString& path)
+{
+    return m_archive.FindEntryForPath(path) != nullptr;
 }
 
 nIOHandle* nIOArchive::Open(const nString& path, int mode)

@@ -1,7 +1,10 @@
 #include "core/io/nIOBase.h"
 
 #include "core/base/nMemory.h"
+#include "core/io/nIOHandle.h"
 #include "platform/nstring/nString.h"
+
+#include <memory>
 
 void* nIOBase::operator new(size_t size) noexcept
 {
@@ -26,6 +29,17 @@ void nIOBase::GetRelativePath(nString& out, const nString& nativePath)
 bool nIOBase::GetWriteTarget(nString&, const nString&)
 {
     return false;
+}
+
+bool nIOBase::Holds(const nString& path)
+{
+    std::unique_ptr<nIOHandle> probe(Open(path, IOModeRead));
+    return probe != nullptr;
+}
+
+nIOFolderState nIOBase::GetFolderState(const nString&)
+{
+    return nIOFolderState::Unknown;
 }
 
 bool nIOBase::Commit(nIOHandle* handle)

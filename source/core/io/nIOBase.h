@@ -21,6 +21,14 @@ enum nIOSeekOrigin : int
     IOSeekEnd = 2,
 };
 
+// Whether a back end holds a folder, as far as it can tell.
+enum class nIOFolderState
+{
+    Unknown,
+    Present,
+    Missing,
+};
+
 // A file-system back end mounted in the mount table. Paths handed to it are back-end paths: the
 // mount table has already removed any mount prefix.
 class nIOBase : public nSharedObject
@@ -37,6 +45,11 @@ public:
     virtual void GetRelativePath(nString& out, const nString& nativePath);
     // The host file a write of the path goes to; false for a back end that takes no writes.
     virtual bool GetWriteTarget(nString& out, const nString& path);
+    // Asked when a file cannot be opened for writing, to say why; a back end that takes no writes
+    // cannot tell.
+    virtual nIOFolderState GetFolderState(const nString& folder);
+    // Whether the back end has a file at the path, without reading it; the base opens it to see.
+    virtual bool Holds(const nString& path);
     virtual nIOHandle* Open(const nString& path, int mode) = 0;
     virtual void Close(nIOHandle* handle) = 0;
     // Ends a handle opened for writing; see nIOHandle::Commit. The base only closes it.

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 namespace
 {
@@ -71,6 +73,15 @@ void nIOCFile::GetRelativePath(nString& out, const nString& nativePath)
                            (nativePath.GetLength() == rootLength || nativePath.GetText()[rootLength] == '/' ||
                             m_root.GetText()[rootLength - 1] == '/');
     out = underRoot ? nString(nativePath.GetText() + rootLength) : nativePath;
+}
+
+nIOFolderState nIOCFile::GetFolderState(const nString& folder)
+{
+    if (!StaysInside(folder) && !m_root.IsEmpty())
+        return nIOFolderState::Unknown;
+    std::error_code error;
+    const bool present = std::filesystem::is_directory(HostResolvePath(m_root, folder).GetText(), error);
+    return present ? nIOFolderState::Present : nIOFolderState::Missing;
 }
 
 nIOHandle* nIOCFile::Open(const nString& path, int mode)

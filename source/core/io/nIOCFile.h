@@ -16,6 +16,7 @@ public:
     void GetNativePath(nString& out, const nString& path) override;
     void GetRelativePath(nString& out, const nString& nativePath) override;
     bool GetWriteTarget(nString& out, const nString& path) override;
+    nIOFolderState GetFolderState(const nString& folder) override;
     nIOHandle* Open(const nString& path, int mode) override;
     void Close(nIOHandle* handle) override;
     bool Commit(nIOHandle* handle) override;

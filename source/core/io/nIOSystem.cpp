@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <system_error>
 
 nIOSystem::nIOSystem() = default;
@@ -254,15 +255,11 @@ void nIOSystem::GetNativePath(nString& out, const nString& path)
         return;
     }
     for (auto* node = m_roots.GetTail(); node; node = node->prev)
-    {
-        std::unique_ptr<nIOHandle> probe(node->value->Open(path, IOModeRead));
-        if (probe)
+        if (node->value->Holds(path))
         {
-            probe.reset();
             node->value->GetNativePath(out, path);
             return;
         }
-    }
     out = path;
 }
 
@@ -286,6 +283,57 @@ void nIOSystem::LogWriteTargets(const nString& path)
     else
         nLogHolder::Get() << "[!] The write of '" << StripSystemPrefix(path) << "' was tried at " << targets
                           << ".\n";
+}
+
+nString nIOSystem::ResolveIdentity(const nString& path)
+{
+    nIOBase* holder = nullptr;
+    nString rest = path;
+    if (const nIOMountPoint* mount = FindMatchingMount(path))
+    {
+        rest = nString(path.GetText() + mount->GetPrefix().GetLength());
+        holder = mount->GetBase()->Holds(rest) ? mount->GetBase() : nullptr;
+    }
+    else
+        for (auto* node = m_roots.GetTail(); node && !holder; node = node->prev)
+            holder = node->value->Holds(path) ? node->value.Get() : nullptr;
+    if (!holder)
+        return nString();
+    nString native;
+    holder->GetNativePath(native, rest);
+    std::string text(native.GetText() ? native.GetText() : "", native.GetLength());
+    for (char& c : text)
+        if (c == '\\')
+            c = '/';
+    std::error_code error;
+    std::filesystem::path resolved = std::filesystem::weakly_canonical(text, error);
+    if (error)
+        resolved = std::filesystem::path(text).lexically_normal();
+    return nString(resolved.generic_string().c_str());
+}
+
+nString nIOSystem::FindMissingFolder(const nString& path)
+{
+    const nIOMountPoint* mount = FindMatchingMount(path);
+    const nString prefix = mount ? mount->GetPrefix() : nString();
+    nString folder = nString(path.GetText() + prefix.GetLength()).GetPath();
+    uint32_t length = folder.GetLength();
+    while (length > 0 && (folder.GetText()[length - 1] == '/' || folder.GetText()[length - 1] == '\\'))
+        --length;
+    if (length == 0)
+        return nString(); // the top of a back end is always there
+    folder = nString(folder.GetText(), folder.GetText() + length);
+    nIOFolderState state = nIOFolderState::Unknown;
+    if (mount)
+        state = mount->GetBase()->GetFolderState(folder);
+    for (auto* node = mount ? nullptr : m_roots.GetTail(); node && state != nIOFolderState::Present;
+         node = node->prev)
+    {
+        const nIOFolderState answer = node->value->GetFolderState(folder);
+        if (answer != nIOFolderState::Unknown)
+            state = answer;
+    }
+    return state == nIOFolderState::Missing ? StripSystemPrefix(prefix + folder) : nString();
 }
 
 void nIOSystem::MakeRelativePath(nString& out, const nString& nativePath)

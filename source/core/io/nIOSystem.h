@@ -49,6 +49,14 @@ public:
     // was tried at (a path outside any mount prefix is taken inside the root back ends, an
     // absolute one too), or saying that none takes writes.
     void LogWriteTargets(const nString& path);
+    // Content made on other systems names one file in several ways ("./a.nml", "A.NML",
+    // "x/../a.nml", "x\\a.nml"): the file as the back end that holds it resolves it, with "." and
+    // ".." folded away, names it one way, so that aliases of one file compare equal. Empty when
+    // no back end holds a file at the path.
+    nString ResolveIdentity(const nString& path);
+    // The folder a file at the path would be written into, as the user knows it, when no back end
+    // that could take the file holds it; empty when one does, or none can tell.
+    nString FindMissingFolder(const nString& path);
     void MakeRelativePath(nString& out, const nString& nativePath);
 
 private:

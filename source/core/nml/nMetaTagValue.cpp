@@ -25,12 +25,14 @@ nMetaTagValue& nMetaTagValue::operator=(const nMetaTagValue& other)
     {
     case TagTypeReal:
         SetFloat(other.m_scalar.real);
+        m_text = other.m_text;
         break;
     case TagTypeBool:
         SetBool(other.m_scalar.boolean);
         break;
     case TagTypeInteger:
         SetInt(other.m_scalar.integer);
+        m_text = other.m_text;
         break;
     case TagTypeString:
         SetString(other.m_text.GetText());
@@ -97,6 +99,17 @@ uint8_t* nMetaTagValue::AllocateBinary(uint32_t size)
     m_size = size;
     m_type = TagTypeBinary;
     return bytes;
+}
+
+void nMetaTagValue::SetCutToken(const char* begin, const char* end)
+{
+    if (m_type == TagTypeReal || m_type == TagTypeInteger)
+        m_text = nString(begin, end);
+}
+
+nString nMetaTagValue::GetCutToken() const
+{
+    return m_type == TagTypeReal || m_type == TagTypeInteger ? m_text : nString();
 }
 
 void nMetaTagValue::Clear()

@@ -50,6 +50,12 @@ public:
 
     nMetaTagType GetType() const { return m_type; }
 
+    // A number the text reader read from only the start of its token ("1e30" as 1, "5px" as 5)
+    // keeps the whole token, for readers that must not take such a value; any other value has
+    // none. A setter forgets it, a copy keeps it.
+    void SetCutToken(const char* begin, const char* end);
+    nString GetCutToken() const;
+
     bool GetFloat(float& out) const;
     bool GetInt(int32_t& out) const;
     bool GetBool(bool& out) const;
@@ -72,5 +78,5 @@ private:
         uint8_t* binary;
     } m_scalar{};
     uint32_t m_size = 0;
-    nString m_text;
+    nString m_text; // a String's text, or a number's cut token
 };

@@ -11,10 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <memory>
-#include <string>
-#include <system_error>
 #include <utility>
 
 namespace
@@ -35,6 +32,55 @@ bool ReadCount(const char*& cursor, const char* end, uint64_t& value)
             value = value * 10 + static_cast<uint64_t>(*cursor - '0');
     return true;
 }
+
+// What one scan of a number token (after its "-") finds: a Real holds "." or "f" anywhere; the
+// conversion reads all of an Integer made of digits, and all of a Real made of digits, a "." and
+// digits, an "e" and digits and a closing "f". Any other token is read from its start only.
+struct NumberToken
+{
+    bool real;
+    bool whole;
+};
+
+const char* SkipDigits(const char* p, const char* end)
+{
+    while (p < end && IsDigit(*p))
+        ++p;
+    return p;
+}
+
+NumberToken ScanNumberToken(const char* digits, const char* end)
+{
+    const char* p = SkipDigits(digits, end);
+    bool any = p != digits;
+    const bool integerWhole = any && p == end;
+    bool real = false;
+    if (p < end && *p == '.')
+    {
+        const char* fraction = p + 1;
+        p = SkipDigits(fraction, end);
+        any = any || p != fraction;
+        real = true;
+    }
+    bool exponent = true;
+    if (p < end && *p == 'e')
+    {
+        const char* power = p + 1;
+        p = SkipDigits(power, end);
+        exponent = p != power;
+    }
+    if (p < end && *p == 'f')
+    {
+        real = true;
+        ++p;
+    }
+    if (p != end)
+        real = real || std::any_of(p, end, [](char c) { return c == '.' || c == 'f'; });
+    return {real, real ? any && exponent && p == end : integerWhole};
+}
+
+// Editors on Windows begin UTF-8 text with a byte-order mark.
+constexpr char ByteOrderMark[] = "\xEF\xBB\xBF";
 
 } // namespace
 
@@ -60,24 +106,8 @@ bool nMetaTextReader::Load(nMetaFile& file, const char* path)
         nLogHolder::Get() << "[!] No filename specified.\n";
         return false;
     }
-    return LoadNested(file, path, ResolveIdentity(path), nullptr, nullptr, 0);
-}
-
-// Content made on other systems names one file in several ways ("./a.nml", "A.NML", "x/../a.nml"):
-// the file system's own resolution and a normalised form make them compare equal.
-nString nMetaTextReader::ResolveIdentity(const char* path)
-{
-    nString native;
-    nPlatform::Get().GetIOSystem().GetNativePath(native, nString(path));
-    std::string text(native.GetText() ? native.GetText() : "", native.GetLength());
-    for (char& c : text)
-        if (c == '\\')
-            c = '/';
-    std::error_code error;
-    std::filesystem::path resolved = std::filesystem::weakly_canonical(text, error);
-    if (error)
-        resolved = std::filesystem::path(text).lexically_normal();
-    return nString(resolved.generic_string().c_str());
+    return LoadNested(file, path, nPlatform::Get().GetIOSystem().ResolveIdentity(nString(path)), nullptr,
+                      nullptr, 0);
 }
 
 bool nMetaTextReader::LoadNested(nMetaFile& file, const char* path, const nString& identity,
@@ -111,8 +141,9 @@ bool nMetaTextReader::Parse(const char* text, size_t length)
     m_end = text + length;
     m_refused = nullptr;
     m_file.GetRoots().Clear(true);
-    const char* cursor = text;
+    const char* cursor = StartsWith(text, ByteOrderMark) ? text + 3 : text;
     std::unique_ptr<nMetaTag> header(new nMetaTag());
+    const char* rootBegin = TextSkipBlanks(cursor, m_end);
     if (!header || !ParseTagAt(header.get(), cursor, m_baseDepth))
     {
         nLogHolder::Get() << "[!] Invalid metafile.\n";
@@ -124,20 +155,39 @@ bool nMetaTextReader::Parse(const char* text, size_t length)
         return Refuse(text);
     }
     CheckVersion(*header);
+    const nMetaTag* lastRoot = header.get();
+    const char* rootEnd = cursor;
     cursor = TextSkipBlanks(cursor, m_end);
     while (cursor < m_end)
     {
+        if (*cursor == '>')
+            return RefuseSurplusClose(cursor, *lastRoot, rootBegin, rootEnd);
         nMetaTag* tag = m_file.AddRoot(new (nMetaTagStorage::Chunks) nMetaTag());
         if (!tag)
             return Refuse(cursor);
+        rootBegin = cursor;
         if (!ParseTagAt(tag, cursor, m_baseDepth))
         {
             delete tag;
             return false;
         }
+        lastRoot = tag;
+        rootEnd = cursor;
         cursor = TextSkipBlanks(cursor, m_end);
     }
     return true;
+}
+
+// A '>' too many closes the tags around it early, so the rest of the file is read as top-level
+// tags until the '>' meant to close them is left over: where the last top-level tag began and
+// closed leads to the mistake, which the line of the leftover alone does not.
+bool nMetaTextReader::RefuseSurplusClose(const char* at, const nMetaTag& lastRoot, const char* rootBegin,
+                                         const char* rootEnd)
+{
+    nLogHolder::Get() << "[!] In file '" << m_shownName << "': '>' on line " << LineOf(at)
+                      << " closes no tag; the last top-level tag, '" << lastRoot.GetName() << "' (from line "
+                      << LineOf(rootBegin) << "), closed on line " << LineOf(rootEnd - 1) << ".\n";
+    return Refuse(at);
 }
 
 bool nMetaTextReader::ParseTag(nMetaTag* tag, const char* cursor, const char* end, const char*& newCursor)
@@ -203,15 +253,20 @@ bool nMetaTextReader::Fail(const char* at, const char* message, const nMetaTag* 
     return Refuse(at);
 }
 
-// Counted only once a read has failed, so that a read that succeeds pays nothing for it. A
-// refusal at the end of the text is on its last line.
 uint32_t nMetaTextReader::GetRefusedLine() const
 {
-    if (!m_refused || m_begin >= m_end)
+    return m_refused ? LineOf(m_refused) : 1;
+}
+
+// Counted only once a read has failed, so that a read that succeeds pays nothing for it. A
+// refusal at the end of the text is on its last line.
+uint32_t nMetaTextReader::LineOf(const char* at) const
+{
+    if (m_begin >= m_end)
         return 1;
-    const char* refused = std::min(m_refused, m_end - 1);
+    const char* last = std::min(at, m_end - 1);
     uint32_t line = 1;
-    for (const char* p = m_begin; p < refused; ++p)
+    for (const char* p = m_begin; p < last; ++p)
         if (*p == '\n' || (*p == '\r' && p[1] != '\n'))
             ++line;
     return line;
@@ -315,11 +370,13 @@ bool nMetaTextReader::ParseNumber(nMetaTag* tag, const char*& cursor)
     const char* tokenEnd = TextFindTokenEnd(digits, m_end, false);
     if (tokenEnd >= m_end || *tokenEnd != '>')
         return Fail(tokenEnd, "Unexpected trailing expression following value, metatag '", tag);
-    const bool real = std::any_of(digits, tokenEnd, [](char c) { return c == '.' || c == 'f'; });
-    if (real)
+    const NumberToken token = ScanNumberToken(digits, tokenEnd);
+    if (token.real)
         tag->GetValue().SetFloat(static_cast<float>(StringToFloat(cursor, tokenEnd, true)));
     else
         tag->GetValue().SetInt(StringToInt(cursor, tokenEnd));
+    if (!token.whole)
+        tag->GetValue().SetCutToken(cursor, tokenEnd);
     cursor = tokenEnd + 1;
     return true;
 }
@@ -424,10 +481,10 @@ bool nMetaTextReader::Include(nMetaTag* tag, const char*& cursor, uint32_t depth
 
 void nMetaTextReader::IncludeFile(nMetaTag* tag, const char* path, uint32_t depth)
 {
-    const nString identity = ResolveIdentity(path);
+    const nString identity = nPlatform::Get().GetIOSystem().ResolveIdentity(nString(path));
     for (const IncludeLink* link = m_includes; link; link = link->outer)
     {
-        if (link->identity == identity)
+        if (!identity.IsEmpty() && link->identity == identity)
         {
             nLogHolder::Get() << "[!] Failed to include external NML file '" << path << "' from file '"
                               << m_shownName << "': it is already being read.\n";

@@ -55,7 +55,6 @@ private:
     // A null budget starts a new load; otherwise the file is included and spends from it.
     static bool LoadNested(nMetaFile& file, const char* path, const nString& identity,
                            const IncludeLink* includes, IncludeBudget* budget, uint32_t baseDepth);
-    static nString ResolveIdentity(const char* path);
     static nString ShownPath(const char* path);
 
     bool ParseTagAt(nMetaTag* tag, const char*& cursor, uint32_t depth);
@@ -74,6 +73,10 @@ private:
     bool CanTakeValue(const nMetaTag* tag, const char* at);
     bool Fail(const char* at, const char* message, const nMetaTag* tag, const char* closing = "'.\n");
     bool Refuse(const char* at);
+    bool RefuseSurplusClose(const char* at, const nMetaTag& lastRoot, const char* rootBegin,
+                            const char* rootEnd);
+    // The line (from 1) of a byte of the text.
+    uint32_t LineOf(const char* at) const;
 
     nMetaFile& m_file;
     nString m_shownName;

@@ -86,7 +86,12 @@ bool nPicture::SaveTGA(const nPicture& picture, const nString& path)
     std::unique_ptr<nIOHandle> handle(files.Open(path, IOModeWrite));
     if (!handle)
     {
-        nLogHolder::Get() << "[!] Cannot write to '" << files.StripSystemPrefix(path) << "'.\n";
+        nLog& log = nLogHolder::Get();
+        log << "[!] Cannot write to '" << files.StripSystemPrefix(path) << "'";
+        const nString missing = files.FindMissingFolder(path);
+        if (!missing.IsEmpty())
+            log << ": the folder '" << missing << "' does not exist";
+        log << ".\n";
         files.LogWriteTargets(path);
         return false;
     }

@@ -7,6 +7,7 @@
 #include "engine/project/nProjectLayer.h"
 #include "engine/project/nProjectSceneInstance.h"
 #include "engine/scene/nScene.h"
+#include "platform/nPlatform.h"
 #include "platform/nStopSignal.h"
 #include "script/nObjectType.h"
 #include "script/nScriptValue.h"
@@ -49,7 +50,10 @@ nProjectSceneInstance* nProject::Instantiate(const char* path)
     nMetaFile document;
     if (!document.Load(path))
     {
-        nLogHolder::Get() << "[!] Could not instantiate scene '" << path << "', file not found.\n";
+        // The reader has said why; a file that is there but does not parse is no missing file.
+        const bool found = path && nPlatform::Get().GetIOSystem().Exists(nString(path));
+        nLogHolder::Get() << "[!] Could not instantiate scene '" << path
+                          << (found ? "', the file could not be parsed.\n" : "', file not found.\n");
         return nullptr;
     }
     nMetaTag* root = FindRoot(document, "Scene");

@@ -2,6 +2,7 @@
 
 #include "audio/nSound.h"
 #include "core/base/nLog.h"
+#include "platform/nPlatform.h"
 
 nResourceCache::~nResourceCache()
 {
@@ -16,6 +17,23 @@ nSound* nResourceCache::FindSound(const nString& name) const
         if (node->value->GetName() == name)
             return node->value;
     return nullptr;
+}
+
+nSound* nResourceCache::FindSoundByIdentity(const nString& identity) const
+{
+    if (identity.IsEmpty())
+        return nullptr;
+    const auto found = m_soundIdentities.find(identity.GetText());
+    return found == m_soundIdentities.end() ? nullptr : found->second;
+}
+
+bool nResourceCache::AddSound(nSound* sound, const nString& identity)
+{
+    if (!sound || !m_sounds.PushBack(sound))
+        return false;
+    if (!identity.IsEmpty())
+        m_soundIdentities.try_emplace(identity.GetText(), sound);
+    return true;
 }
 
 uint32_t nResourceCache::Purge()
@@ -35,10 +53,14 @@ void nResourceCache::Clear()
                                         &m_cpuTextures,   &m_pictures,      &m_particleModels};
     for (nResourceListBase* list : lists)
         list->Clear();
+    m_soundIdentities.clear();
     m_sounds.Clear();
 }
 
 bool PictureCacheUnregister(nResourceList<nPicture>& pictures, const nString& name)
 {
-    return pictures.RemoveNode(pictures.FindNodeByName(name.GetText()));
+    nResourceListBase::Node* node = pictures.FindNodeByName(name.GetText());
+    if (!node && !name.IsEmpty())
+        node = pictures.FindNodeByIdentity(nPlatform::Get().GetIOSystem().ResolveIdentity(name));
+    return pictures.RemoveNode(node);
 }

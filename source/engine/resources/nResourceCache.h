@@ -5,6 +5,8 @@
 #include "engine/resources/nResourceList.h"
 
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 
 class nGeometry;
 class nMaterial;
@@ -30,6 +32,10 @@ public:
     nAutoList<nSound*>& GetSoundList() { return m_sounds; }
 
     nSound* FindSound(const nString& name) const;
+    nSound* FindSoundByIdentity(const nString& identity) const;
+    // The cache owns the sound from then on; false (the sound still the caller's) when it cannot
+    // be entered. The identity is the file the sound came from (nIOSystem::ResolveIdentity).
+    bool AddSound(nSound* sound, const nString& identity);
     // Appends the material unless that very object is already in the list. A template only so that
     // the material's class need not be known where the cache is.
     template <typename Material> bool AddMaterial(Material* material, const nString& name)
@@ -50,8 +56,9 @@ private:
     nResourceList<nGeometry> m_cpuGeometries;
     nResourceList<nParticleModel> m_particleModels;
     nAutoList<nSound*> m_sounds;
+    std::unordered_map<std::string, nSound*> m_soundIdentities;
 };
 
-// Removes the first cached picture of that name; false when there is none. The picture lives on
-// while others hold it.
+// Removes the first cached picture of that name, or else of the file the name resolves to; false
+// when there is none. The picture lives on while others hold it.
 bool PictureCacheUnregister(nResourceList<nPicture>& pictures, const nString& name);

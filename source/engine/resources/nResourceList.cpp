@@ -5,14 +5,29 @@ nResourceListBase::~nResourceListBase()
     nResourceListBase::Clear();
 }
 
-bool nResourceListBase::AddObject(nSharedObject* object, const nString& name)
+namespace
+{
+std::string_view KeyOf(const nString& text)
+{
+    return std::string_view(text.GetText() ? text.GetText() : "", text.GetLength());
+}
+} // namespace
+
+void nResourceListBase::Enter(Index& index, const nString& key, Node* node)
+{
+    index.try_emplace(std::string(KeyOf(key)), node);
+}
+
+bool nResourceListBase::AddObject(nSharedObject* object, const nString& name, const nString& identity)
 {
     if (!object)
         return false;
-    Node* node = PushBack(nResourceEntry{nSharedPtr<nSharedObject>(object), name});
+    Node* node = PushBack(nResourceEntry{nSharedPtr<nSharedObject>(object), name, identity});
     if (!node)
         return false;
-    m_index.try_emplace(std::string(name.GetText() ? name.GetText() : ""), node);
+    Enter(m_index, name, node);
+    if (!identity.IsEmpty())
+        Enter(m_identities, identity, node);
     return true;
 }
 
@@ -22,6 +37,14 @@ nListNode<nResourceEntry>* nResourceListBase::FindNodeByName(const char* name) c
         return nullptr;
     const auto found = m_index.find(std::string_view(name));
     return found == m_index.end() ? nullptr : found->second;
+}
+
+nListNode<nResourceEntry>* nResourceListBase::FindNodeByIdentity(const nString& identity) const
+{
+    if (identity.IsEmpty())
+        return nullptr;
+    const auto found = m_identities.find(KeyOf(identity));
+    return found == m_identities.end() ? nullptr : found->second;
 }
 
 nListNode<nResourceEntry>* nResourceListBase::FindNodeOf(const nSharedObject* object) const
@@ -38,15 +61,17 @@ nSharedObject* nResourceListBase::FindObject(const char* name) const
     return node ? node->value.object.Get() : nullptr;
 }
 
-// The next entry of the same name, in list order, takes over the index.
-void nResourceListBase::IndexFirstOf(const nString& name)
+void nResourceListBase::Mend(Index& index, const nString& key, const Node* removed,
+                             nString nResourceEntry::*field)
 {
-    const std::string key(name.GetText() ? name.GetText() : "");
-    m_index.erase(key);
+    const auto found = index.find(KeyOf(key));
+    if (found == index.end() || found->second != removed)
+        return;
+    index.erase(found);
     for (Node* node = GetHead(); node; node = node->next)
-        if (node->value.name == name)
+        if (node->value.*field == key)
         {
-            m_index.emplace(key, node);
+            Enter(index, key, node);
             return;
         }
 }
@@ -55,9 +80,10 @@ bool nResourceListBase::RemoveNode(Node* node)
 {
     if (!node || !Detach(node))
         return false;
-    // The index is mended before the reference goes, since the resource may die with it.
-    if (FindNodeByName(node->value.name.GetText() ? node->value.name.GetText() : "") == node)
-        IndexFirstOf(node->value.name);
+    // The indexes are mended before the reference goes, since the resource may die with it.
+    Mend(m_index, node->value.name, node, &nResourceEntry::name);
+    if (!node->value.identity.IsEmpty())
+        Mend(m_identities, node->value.identity, node, &nResourceEntry::identity);
     FreeNode(node);
     return true;
 }
@@ -65,6 +91,7 @@ bool nResourceListBase::RemoveNode(Node* node)
 void nResourceListBase::Clear()
 {
     m_index.clear();
+    m_identities.clear();
     while (Node* head = GetHead())
         FreeNode(Detach(head));
 }

@@ -18,7 +18,18 @@ bool nResourceLoader::Redirect(Quenvar::NotFoundHook notFound)
     nString relative;
     files.MakeRelativePath(relative, m_name);
     m_name = relative;
+    m_resolved = false;
     return true;
+}
+
+const nString& nResourceLoader::GetIdentity()
+{
+    if (!m_resolved)
+    {
+        m_identity = nPlatform::Get().GetIOSystem().ResolveIdentity(m_name);
+        m_resolved = true;
+    }
+    return m_identity;
 }
 
 void nResourceLoader::Begin()

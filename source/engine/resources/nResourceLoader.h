@@ -9,6 +9,8 @@
 // The steps every file-based loader shares, in their order: the name is the path normalised; a
 // name whose file does not exist goes to the kind's not-found hook, which may redirect it; the
 // event sink and the core listeners hear the load begin and end; the result joins the cache list.
+// The cache finds a resource by its name, else by the file the name resolves to, so that one file
+// named in two ways (letter case, "\\" for "/", "./") is loaded once.
 class nResourceLoader
 {
 public:
@@ -16,6 +18,14 @@ public:
 
     bool HasPath() const { return m_hasPath; }
     const nString& GetName() const { return m_name; }
+    // Resolved when first asked for, and again after a redirect.
+    const nString& GetIdentity();
+    template <typename T> T* FindCached(const nResourceList<T>& list)
+    {
+        if (T* cached = list.Find(m_name.GetText()))
+            return cached;
+        return list.FindByIdentity(GetIdentity());
+    }
     // True when the hook was called (the name may then have changed, relative to the mount table).
     bool Redirect(Quenvar::NotFoundHook notFound);
     void Begin();
@@ -25,7 +35,9 @@ public:
 private:
     Quenvar& m_engine;
     nString m_name;
+    nString m_identity;
     bool m_hasPath;
+    bool m_resolved = false;
 };
 
 template <typename T> nCoreEventData MakeCoreEventData(T* resource)
@@ -53,10 +65,10 @@ T* LoadResource(Quenvar& engine, const char* path, nResourceList<T>* list, Quenv
     if (!load.HasPath())
         return nullptr;
     if (list)
-        if (T* cached = list->Find(load.GetName().GetText()))
+        if (T* cached = load.FindCached(*list))
             return cached;
     if (load.Redirect(notFound) && list)
-        if (T* cached = list->Find(load.GetName().GetText()))
+        if (T* cached = load.FindCached(*list))
             return cached;
     load.Begin();
     T* result = createAndLoad(load.GetName());
@@ -64,9 +76,9 @@ T* LoadResource(Quenvar& engine, const char* path, nResourceList<T>* list, Quenv
     if (list && result)
     {
         if (add == nCacheAdd::UnlessPresent)
-            list->AddUnlessPresent(result, load.GetName());
+            list->AddUnlessPresent(result, load.GetName(), load.GetIdentity());
         else
-            list->Add(result, load.GetName());
+            list->Add(result, load.GetName(), load.GetIdentity());
     }
     load.End();
     return result;

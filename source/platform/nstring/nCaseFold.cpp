@@ -49,46 +49,6 @@ uint32_t FoldCodePoint(uint32_t code)
     return uint32_t(int32_t(code) + range->delta);
 }
 
-bool IsContinuation(unsigned char byte)
-{
-    return (byte & 0xC0) == 0x80;
-}
-
-// The length of the well-formed sequence at bytes (its code point in code), or 0.
-int DecodeWellFormed(const unsigned char* bytes, uint32_t& code)
-{
-    const unsigned char lead = bytes[0];
-    int length = 0;
-    uint32_t lowest = 0;
-    if (lead >= 0xC2 && lead <= 0xDF)
-    {
-        length = 2;
-        code = lead & 0x1F;
-        lowest = 0x80;
-    }
-    else if (lead >= 0xE0 && lead <= 0xEF)
-    {
-        length = 3;
-        code = lead & 0x0F;
-        lowest = 0x800;
-    }
-    else if (lead >= 0xF0 && lead <= 0xF4)
-    {
-        length = 4;
-        code = lead & 0x07;
-        lowest = 0x10000;
-    }
-    else
-        return 0;
-    for (int i = 1; i < length; ++i)
-    {
-        if (!IsContinuation(bytes[i]))
-            return 0;
-        code = code << 6 | (bytes[i] & 0x3F);
-    }
-    return code >= lowest && code <= 0x10FFFF ? length : 0;
-}
-
 void Encode(uint32_t code, std::string& out)
 {
     if (code < 0x80)
@@ -124,9 +84,9 @@ nString FoldCase(const char* text)
     const auto* bytes = reinterpret_cast<const unsigned char*>(text);
     while (*bytes)
     {
-        uint32_t code = *bytes;
-        int length = code < 0x80 ? 1 : DecodeWellFormed(bytes, code);
-        if (length == 0)
+        uint32_t code = 0;
+        const int length = Utf8DecodeChar(reinterpret_cast<const char*>(bytes), &code);
+        if (length == 1 && code >= 0x80) // no UTF-8: the byte stays as it is
         {
             folded += char(*bytes++);
             continue;

@@ -528,13 +528,14 @@ bool nString::NormalizePath()
         start += 6;
     if (*start == '@')
         ++start;
+    // Letters beyond ASCII are kept, whether UTF-8 or the single bytes of a Latin-1 name.
     for (char* at = start; *at;)
     {
-        int sequence = Utf8SequenceLength(at);
-        if (sequence > 1)
+        uint32_t code = 0;
+        const int sequence = Utf8DecodeChar(at, &code);
+        if (code >= 0x80)
         {
-            for (int i = 0; i < sequence && *at; ++i)
-                ++at;
+            at += sequence;
             continue;
         }
         char c = *at;
@@ -671,40 +672,76 @@ nString operator+(const nString& left, const nString& right)
     return result;
 }
 
-int Utf8SequenceLength(const char* utf8)
+namespace
 {
-    assert(utf8 && "utf8");
-    if (!utf8)
-        return 0;
-    unsigned char lead = static_cast<unsigned char>(*utf8);
-    if ((lead & 0xF8) == 0xF0)
-        return 4;
-    if ((lead & 0xF0) == 0xE0)
-        return 3;
-    if ((lead & 0xE0) == 0xC0)
-        return 2;
-    return 1;
+bool IsContinuation(unsigned char byte)
+{
+    return (byte & 0xC0) == 0x80;
 }
 
-// A sequence cut short by the terminator ends at the terminator, so decoding never reads past it.
+// The length of the well-formed sequence at bytes with its code point, or 0: a lead byte, the
+// continuation bytes it asks for, and no overlong form, surrogate or code point above U+10FFFF.
+// A terminator is no continuation byte, so the walk stops there.
+int DecodeWellFormed(const unsigned char* bytes, uint32_t& code)
+{
+    const unsigned char lead = bytes[0];
+    int length = 0;
+    uint32_t lowest = 0;
+    if (lead >= 0xC2 && lead <= 0xDF)
+    {
+        length = 2;
+        code = lead & 0x1F;
+        lowest = 0x80;
+    }
+    else if (lead >= 0xE0 && lead <= 0xEF)
+    {
+        length = 3;
+        code = lead & 0x0F;
+        lowest = 0x800;
+    }
+    else if (lead >= 0xF0 && lead <= 0xF4)
+    {
+        length = 4;
+        code = lead & 0x07;
+        lowest = 0x10000;
+    }
+    else
+        return 0;
+    for (int i = 1; i < length; ++i)
+    {
+        if (!IsContinuation(bytes[i]))
+            return 0;
+        code = code << 6 | (bytes[i] & 0x3F);
+    }
+    const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
+    return code >= lowest && code <= 0x10FFFF && !surrogate ? length : 0;
+}
+} // namespace
+
+// Text written by editors that save Latin-1 holds bytes that start no valid sequence ("\xE9" for
+// an e with an acute accent): each such byte is one character of its own, so it cannot swallow
+// the letters after it.
+int Utf8SequenceLength(const char* utf8)
+{
+    uint32_t code = 0;
+    return Utf8DecodeChar(utf8, &code);
+}
+
 int Utf8DecodeChar(const char* utf8, uint32_t* utf32)
 {
     assert(utf8 && "utf8");
     assert(utf32 && "utf32");
     if (!utf8 || !utf32)
         return 0;
-    static const unsigned char prefixes[] = {0x00, 0x00, 0xC0, 0xE0, 0xF0};
-    int length = Utf8SequenceLength(utf8);
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(utf8);
-    uint32_t code = bytes[0] ^ prefixes[length];
-    int used = 1;
-    while (used < length && bytes[used] != 0)
-    {
-        code = (code << 6) | (bytes[used] ^ 0x80u);
-        ++used;
-    }
-    *utf32 = code;
-    return used;
+    *utf32 = bytes[0];
+    if (bytes[0] < 0x80)
+        return 1;
+    const int length = DecodeWellFormed(bytes, *utf32);
+    if (length != 0)
+        return length;
+    *utf32 = bytes[0];
+    return 1;
 }
 
 int StringToInt(const char* text, const char* end)

@@ -113,7 +113,6 @@ void nEGLRenderer::ApplyAnisotropy(nSettingCheck& check, int32_t defaultSamples)
 {
     if (m_maxAnisotropy < 1.0f)
         return;
-    const int32_t samples = m_registry.GetInt("Texture:Filtering:Sample", defaultSamples);
-    nEGLTexture::SetAnisotropy(
-        static_cast<float>(check.Within(samples, 1, static_cast<int32_t>(m_maxAnisotropy), defaultSamples)));
+    nEGLTexture::SetAnisotropy(static_cast<float>(
+        check.Within(m_registry, 1, static_cast<int32_t>(m_maxAnisotropy), defaultSamples)));
 }

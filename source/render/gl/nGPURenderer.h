@@ -470,8 +470,9 @@ public:
     // The largest side of a texture the device takes; 0 when it cannot tell.
     virtual uint32_t GetMaxTextureSize() const = 0;
     static constexpr uint32_t MinShadowMapSize = 16;
-    // "ShadowMapping:Size" held to MinShadowMapSize..GetMaxTextureSize(), with a line when it moves.
-    uint32_t ClampShadowMapSize(int32_t size) const;
+    // "ShadowMapping:Size" (default 1024) held to MinShadowMapSize..GetMaxTextureSize(), with a
+    // line when it moves.
+    uint32_t ReadShadowMapSize() const;
     // A spot light's projection texture goes through its split record, shadow or not.
     void RecordProjectionSplit(nLightSource& light);
 
@@ -489,6 +490,8 @@ public:
     static constexpr int32_t LargestFXScale = 16;
     // "PostProcess:FX:Scale" (default 4) within 1..LargestFXScale.
     int32_t ReadFXScale() const;
+    // One line of what the settings gave: technique, size, antialiasing and shadows.
+    void LogConfiguration() const;
     // "Antialiasing:Sample" (default 4): any finite number maps to a level.
     float ReadAntialiasingSamples() const;
 
@@ -498,4 +501,8 @@ private:
     mutable nSettingCheck m_pcfQualityCheck{"ShadowMapping:PCF:Quality"};
     mutable nSettingCheck m_pssmSplitCheck{"ShadowMapping:PSSM:Split"};
     mutable nSettingCheck m_shadowMapSizeCheck{"ShadowMapping:Size"};
+    nSettingCheck m_techniqueCheck{"Technique"};
+    nSettingCheck m_antialiasingCheck{"Antialiasing:Enable"};
+    nSettingCheck m_floatTexturesCheck{"Texture:Float:Enable"};
+    nSettingCheck m_shadowMappingCheck{"ShadowMapping:Enable"};
 };

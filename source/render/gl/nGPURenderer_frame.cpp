@@ -72,6 +72,7 @@ bool nGPURenderer::Open(uint32_t width, uint32_t height, uint32_t bitsPerPixel, 
         return false;
     if (nEngineServices* engine = GetEngine())
         m_noiseTexture = engine->LoadTexture("@core/noise.tga", false, false);
+    LogConfiguration();
     m_open = true;
     m_closed = false;
     return true;

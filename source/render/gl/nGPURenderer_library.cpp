@@ -126,13 +126,12 @@ const char* nGPURenderer::GetDictionaryText(const char* path) const
 
 const char* nGPURenderer::GetPCFTag() const
 {
-    return PCFTags[m_pcfQualityCheck.Clamp(m_registry.GetInt("ShadowMapping:PCF:Quality", 1), 0, 3)];
+    return PCFTags[m_pcfQualityCheck.Clamp(m_registry, 0, 3, 1)];
 }
 
 uint32_t nGPURenderer::GetPSSMSplitCount() const
 {
-    return static_cast<uint32_t>(
-        m_pssmSplitCheck.Clamp(m_registry.GetInt("ShadowMapping:PSSM:Split", 3), 2, 4));
+    return static_cast<uint32_t>(m_pssmSplitCheck.Clamp(m_registry, 2, 4, 3));
 }
 
 const char* nGPURenderer::GetPSSMTag() const

@@ -1,5 +1,6 @@
 #include "render/gl/nGPURenderer.h"
 
+#include "core/base/nLog.h"
 #include "geometry/nMaterial.h"
 #include "render/gl/nEGLMaterial.h"
 #include "render/nEngineServices.h"
@@ -66,15 +67,13 @@ void nGPURenderer::ApplyPendingChanges()
 int32_t nGPURenderer::ReadFXScale() const
 {
     constexpr int32_t DefaultScale = 4;
-    return m_fxScaleCheck.Within(m_registry.GetInt("PostProcess:FX:Scale", DefaultScale), 1, LargestFXScale,
-                                 DefaultScale);
+    return m_fxScaleCheck.Within(m_registry, 1, LargestFXScale, DefaultScale);
 }
 
 float nGPURenderer::ReadAntialiasingSamples() const
 {
     constexpr float DefaultSamples = 4.0f;
-    return m_antialiasingSampleCheck.Finite(m_registry.GetFloat("Antialiasing:Sample", DefaultSamples),
-                                            DefaultSamples);
+    return m_antialiasingSampleCheck.Finite(m_registry, DefaultSamples);
 }
 
 // The list changes while materials are replaced, so the walk goes over a copy; each material
@@ -93,4 +92,25 @@ void nGPURenderer::RecompileMaterials()
         if (m_engine)
             m_engine->ShowProgress("Compiling material changes", float(++index) / float(count));
     }
+}
+
+// The technique alone says nothing of the rest, and the forward and deferred frames look alike in
+// the log: one line at start-up says what the configuration gave.
+void nGPURenderer::LogConfiguration() const
+{
+    nLog& log = nLogHolder::Get();
+    log << "[H] Rendering: " << (m_technique == TechniqueDeferred ? "Deferred" : "Forward") << " technique, "
+        << m_outputWidth << "x" << m_outputHeight << ", antialiasing ";
+    if (UsesMultisampleTarget())
+        log << (1u << m_sampleLevel) << " samples";
+    else if (m_deferredAntialias)
+        log << "by a post pass";
+    else
+        log << "off";
+    log << ", shadows ";
+    if (m_shadowMapping)
+        log << m_shadowMapSize << "x" << m_shadowMapSize;
+    else
+        log << "off";
+    log << ".\n";
 }

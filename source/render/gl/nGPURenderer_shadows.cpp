@@ -118,14 +118,15 @@ void nGPURenderer::RecordProjectionSplit(nLightSource& light)
 }
 
 // A context that does not tell its largest texture leaves the size unbounded above.
-uint32_t nGPURenderer::ClampShadowMapSize(int32_t size) const
+uint32_t nGPURenderer::ReadShadowMapSize() const
 {
+    constexpr int32_t DefaultSize = 1024;
     const uint32_t largest = GetMaxTextureSize();
     const int32_t highest = largest >= MinShadowMapSize
                                 ? static_cast<int32_t>(std::min<uint32_t>(largest, INT32_MAX))
                                 : INT32_MAX;
     return static_cast<uint32_t>(
-        m_shadowMapSizeCheck.Clamp(size, static_cast<int32_t>(MinShadowMapSize), highest));
+        m_shadowMapSizeCheck.Clamp(m_registry, static_cast<int32_t>(MinShadowMapSize), highest, DefaultSize));
 }
 
 bool nGPURenderer::RenderShadowMap(nLightSource& light)

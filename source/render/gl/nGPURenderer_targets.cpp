@@ -65,8 +65,9 @@ void nGPURenderer::SetRenderTechnique(uint32_t technique, bool force)
 {
     nLogHolder::Get() << "[H] Switching rendering technique.\n";
     if (technique == TechniqueNone)
-        technique =
-            m_registry.GetString("Technique", "Fixed") == "Deferred" ? TechniqueDeferred : TechniqueForward;
+        technique = m_techniqueCheck.Choice(m_registry, {"Forward", "Deferred"}, "Forward") == "Deferred"
+                        ? TechniqueDeferred
+                        : TechniqueForward;
     if (!m_renderToTexture && technique == TechniqueDeferred)
         technique = TechniqueForward;
     if (technique == m_technique && !force)
@@ -78,7 +79,7 @@ void nGPURenderer::SetRenderTechnique(uint32_t technique, bool force)
     m_multisampleUnresolved = false;
     m_technique = technique;
     const bool forward = technique == TechniqueForward;
-    const bool antialiased = m_registry.GetBool("Antialiasing:Enable", false);
+    const bool antialiased = m_antialiasingCheck.Flag(m_registry, false);
     m_sampleLevel =
         forward && m_hardwareMultisample && antialiased ? SampleLevel(ReadAntialiasingSamples()) : 0;
     // The deferred frame is antialiased by a pass of the post chain instead of by samples.
@@ -87,7 +88,7 @@ void nGPURenderer::SetRenderTechnique(uint32_t technique, bool force)
     const uint32_t width = m_outputWidth;
     const uint32_t height = m_outputHeight;
     nLogHolder::Get() << "SetRenderTechnique(): " << width << "x" << height << "\n";
-    const bool floatTextures = m_registry.GetBool("Texture:Float:Enable", false);
+    const bool floatTextures = m_floatTexturesCheck.Flag(m_registry, false);
     for (std::unique_ptr<nEGLTexture>& texture : m_frameTextures)
         texture = MakeTexture(*this, width, height, floatTextures ? TextureHalfFloat : TextureRGBA8, true);
     if (!m_msaaFBO || !m_frameFBO)
@@ -143,8 +144,8 @@ void nGPURenderer::SetupFXTargets(int32_t scale)
 
 void nGPURenderer::CreateShadowMaps()
 {
-    m_shadowMapping = m_registry.GetBool("ShadowMapping:Enable", true);
-    m_shadowMapSize = ClampShadowMapSize(m_registry.GetInt("ShadowMapping:Size", 1024));
+    m_shadowMapping = m_shadowMappingCheck.Flag(m_registry, true);
+    m_shadowMapSize = ReadShadowMapSize();
     nLogHolder::Get() << "Creating shadow maps (" << m_shadowMapSize << "x" << m_shadowMapSize << ").\n";
     FreeShadowMaps();
     if (!m_shadowMapping)

@@ -126,7 +126,7 @@ TEST_F(ProjectStack, UnloadingAnInstanceTheProjectDoesNotHoldWarnsAndKeepsIt)
     EXPECT_EQ(instance->GetName(), "loose");
 }
 
-TEST_F(ProjectStack, MissingAndForeignFilesInstantiateNothing)
+TEST_F(ProjectStack, MissingBrokenAndForeignFilesInstantiateNothing)
 {
     files.Write("project.ngp", "<NML=1.0>\n<Environment=<Name=\"x\">>");
     CapturedLog log;
@@ -134,6 +134,13 @@ TEST_F(ProjectStack, MissingAndForeignFilesInstantiateNothing)
     EXPECT_NE(log.text.find("[!] Could not instantiate scene 'missing.nms', file not found.\n"),
               std::string::npos);
     EXPECT_EQ(project.Instantiate("project.ngp"), nullptr);
+    files.Write("broken.nms", "<NML=1.0>\n<Scene=<Items>>>\n");
+    log.text.clear();
+    EXPECT_EQ(project.Instantiate("broken.nms"), nullptr);
+    EXPECT_NE(log.text.find("[!] Could not instantiate scene 'broken.nms', the file could not be parsed.\n"),
+              std::string::npos)
+        << log.text;
+    EXPECT_EQ(log.text.find("file not found"), std::string::npos);
     EXPECT_EQ(project.GetScenes().GetCount(), 0u);
 }
 
