@@ -258,9 +258,9 @@ TEST(MessagesRun, APictureSavedIntoAFolderThatIsNotThereSaysSo)
     const KestrunRun run = RunKestrunIn(directory, {"s.nms", "-r", "none", "-m", "none", "-CC", CoreData});
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(ScriptLines(run.output), std::vector<std::string>{"false true"}) << run.output;
-    EXPECT_EQ(
-        ErrorLines(run.output),
-        std::vector<std::string>{"[!] Cannot write to 'nodir/x.tga': the folder 'nodir' does not exist."})
+    const std::vector<std::string> expected = {"[!] Cannot write to 'nodir/x.tga': the folder 'nodir' does not exist.",
+                                               "[!] The write of 'nodir/x.tga' was tried at './nodir/x.tga'."};
+    EXPECT_EQ(ErrorLines(run.output), expected)
         << run.output;
 }
 

@@ -63,8 +63,9 @@ TEST_F(WriteTargetRun, AnAbsolutePathIsTakenInsideTheDataFolder)
 
     const KestrunRun refused = Run(absolute, {"-f", "data"});
     ASSERT_EQ(refused.exitCode, 0) << refused.output;
-    EXPECT_NE(refused.output.find("[!] Cannot write to '" + absolute + ".tga'.\n[!] The write of '" + absolute +
-                                  ".tga' was tried at '" + tried + ".tga'.\n"),
+    EXPECT_NE(refused.output.find("[!] Cannot write to '" + absolute + ".tga': the folder '" + outside.string() +
+                                  "' does not exist.\n[!] The write of '" + absolute + ".tga' was tried at '" +
+                                  tried + ".tga'.\n"),
               std::string::npos)
         << refused.output;
     EXPECT_NE(refused.output.find("[!] Failed to open nml output '" + absolute + ".nml'.\n[!] The write of '" +
