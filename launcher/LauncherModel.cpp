@@ -55,6 +55,21 @@ int32_t ReadNumber(const nRegistry& registry, const char* key, int32_t defaultVa
     return number;
 }
 
+// A window side as the runtime takes it: a size no window takes is the default with the runtime's
+// line. A number whose token the reader read only the start of ("1e30" as 1), or text, is no size
+// at all; a whole number written with a decimal point is still its value.
+int32_t ReadWindowSide(const nRegistry& registry, const char* key, int32_t defaultValue)
+{
+    const nString path = nString(key) + ";";
+    const nMetaTag* tag = MetaFindTagInList(&registry.GetRoots(), path.GetText(), false);
+    const bool number = !tag || ((tag->GetType() == TagTypeInteger || tag->GetType() == TagTypeReal) &&
+                                 tag->GetValue().GetCutToken().IsEmpty());
+    nSettingCheck check(key);
+    if (!number && tag->GetType() != TagTypeNone)
+        return check.Within(registry, 1, LargestDisplaySide, defaultValue); // refused with its line
+    return check.Within(ReadNumber(registry, path.GetText(), defaultValue), 1, LargestDisplaySide, defaultValue);
+}
+
 bool SetKey(nRegistry& registry, const char* key, const nMetaTagValue& value)
 {
     if (registry.SetKey(key, &value))
@@ -124,10 +139,8 @@ void LauncherModel::ReadSettings()
     // A size no window can take is shown, and saved, as the default.
     constexpr int32_t DefaultWidth = 1024;
     constexpr int32_t DefaultHeight = 768;
-    const int32_t width = nSettingCheck("Width").Within(ReadNumber(m_registry, "Width;", DefaultWidth), 1,
-                                                        LargestDisplaySide, DefaultWidth);
-    const int32_t height = nSettingCheck("Height").Within(ReadNumber(m_registry, "Height;", DefaultHeight), 1,
-                                                          LargestDisplaySide, DefaultHeight);
+    const int32_t width = ReadWindowSide(m_registry, "Width", DefaultWidth);
+    const int32_t height = ReadWindowSide(m_registry, "Height", DefaultHeight);
     m_controls.resolution = 0;
     m_hasCustomResolution = false;
     bool found = false;

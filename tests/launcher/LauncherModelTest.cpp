@@ -224,6 +224,8 @@ TEST_F(LauncherModelTest, SizesNoWindowTakesAreShownAsTheDefaultWithOneLineEach)
          "[*] Width 100000 taken as 1024.\n[*] Height 100000 taken as 768.\n"},
         {"<Width=99999999999999999999999999999999999999999999.0>\n<Height=16384>\n", "1024x16384 (custom)",
          "[*] Width 2147483647 taken as 1024.\n"},
+        {"<Width=1e30>\n<Height=\"big\">\n", "1024x768 (XGA)",
+         "[*] Width 1e30 taken as 1024.\n[*] Height \"big\" taken as 768.\n"},
     };
     for (const Case& test : cases)
     {
