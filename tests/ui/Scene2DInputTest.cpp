@@ -112,6 +112,11 @@ TEST_F(Scene2DInput, TheWindowDrawnOnTopIsBelowTheCursor)
     EXPECT_EQ(scene->GetWindowBelowCursor(), plain);
     Frame(380, 380);
     EXPECT_EQ(scene->GetWindowBelowCursor(), behind);
+    // A plain child of the top window is drawn with it, over it, and takes the cursor there.
+    nWindow* ok = AddWindow("ok", 40, 40, 50, 50);
+    ok->SetParent(top);
+    Frame(160, 160);
+    EXPECT_EQ(scene->GetWindowBelowCursor(), ok);
     // The cursor's filters still hold: an insensitive top window lets the one under it take it.
     top->AddStyle(StyleNonSensitive);
     Frame(201, 200);

@@ -126,6 +126,41 @@ TEST_F(Scene2DRender, StackingStylesDrawUnderAndOverTheRestInAStableOrderAndTheC
     }
 }
 
+// An item without a stacking style stacks with its nearest ancestor that has one, listed as
+// before within that group, so a plain child stays over its parent; an item's own style decides
+// for it and its plain descendants.
+TEST_F(Scene2DRender, AChildWithoutAStackingStyleStacksWithItsParent)
+{
+    nSprite2D* dialog = TexturedSprite("dialog", 0, 0, 10, 10);
+    dialog->AddStyle(StyleAlwaysOnTop);
+    nSprite2D* ok = TexturedSprite("ok", 0, 0, 10, 10);
+    ok->SetParent(dialog);
+    TexturedSprite("plain", 0, 0, 10, 10);
+    nSprite2D* floor = TexturedSprite("floor", 0, 0, 10, 10);
+    floor->AddStyle(StyleAlwaysBehind);
+    TexturedSprite("decal", 0, 0, 10, 10)->SetParent(floor);
+    TexturedSprite("ok label", 0, 0, 10, 10)->SetParent(ok);
+    nSprite2D* panel = TexturedSprite("panel", 0, 0, 10, 10);
+    nSprite2D* tip = TexturedSprite("tip", 0, 0, 10, 10);
+    tip->SetParent(panel);
+    tip->AddStyle(StyleAlwaysOnTop);
+    nSprite2D* sinker = TexturedSprite("sinker", 0, 0, 10, 10);
+    sinker->SetParent(dialog);
+    sinker->AddStyle(StyleAlwaysBehind);
+    scene->Render(true);
+    EXPECT_EQ(DrawnNames(),
+              (Lines{"floor", "decal", "sinker", "plain", "panel", "dialog", "ok", "ok label", "tip"}));
+
+    dialog->RemoveStyle(StyleAlwaysOnTop);
+    scene->Render(true);
+    EXPECT_EQ(DrawnNames(),
+              (Lines{"floor", "decal", "sinker", "plain", "panel", "dialog", "ok", "ok label", "tip"}));
+    ok->AddStyle(StyleAlwaysBehind);
+    scene->Render(true);
+    EXPECT_EQ(DrawnNames(),
+              (Lines{"floor", "decal", "sinker", "ok", "ok label", "plain", "panel", "dialog", "tip"}));
+}
+
 TEST_F(Scene2DRender, AQuadShowsTheUsedPartOfItsTextureAtItsEffectiveOpacity)
 {
     nSprite2D* parent = TexturedSprite("parent", 0, 0, 64, 64);
