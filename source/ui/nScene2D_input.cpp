@@ -230,13 +230,19 @@ bool nScene2D::SendToWidgetChain(int32_t event)
 // A left press on a Movable window drags it only where the press cannot begin a click: no widget
 // of the chain below the cursor handles the left click, down or up, and the window has no click
 // handler. A drag sends no click, so a button there would be dead. Locked items never drag.
+// The hit test answers the base widget anywhere in its window, so a press outside the base
+// widget's rectangle (the title band, the skin's edges) is on the window's frame, where no widget
+// begins a click.
 bool nScene2D::PressDragsWindow() const
 {
     nSprite2D* sprite = AsSprite(m_input.window);
     if (!sprite || !sprite->HasStyle(StyleMovable) || sprite->HasStyle(StyleLocked) ||
         sprite->FindHandler(EventLeftMouseClick))
         return false;
-    for (nWidget* widget = m_input.widget.Get(); widget; widget = widget->GetParent())
+    nWidget* below = m_input.widget.Get();
+    if (below && !Contains(below->GetScreenRect(*sprite), GetLayerX(m_input.x), GetLayerY(m_input.y)))
+        return true;
+    for (nWidget* widget = below; widget; widget = widget->GetParent())
         for (int32_t event : {EventLeftMouseClick, EventLeftMouseDown, EventLeftMouseUp})
             if (widget->FindHandler(event))
                 return false;

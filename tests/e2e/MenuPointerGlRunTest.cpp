@@ -9,15 +9,16 @@
 namespace
 {
 // A 640 x 480 layer with the demo's skin (title band 20 pixels high): two Movable windows whose
-// check boxes toggle on a left click, the second's hearing the left button going down too, and a
-// window of 400 x 200 whose paragraph of 200 words sits above a one-line text. The pointer clicks
-// each check box and the one-line text, then drags the first window by its title band.
+// check boxes toggle on a left click, the second's hearing the left button going down too and its
+// sizer the click, and a window of 400 x 200 whose paragraph of 200 words sits above a one-line
+// text. The pointer clicks each check box and the one-line text, then drags both Movable windows
+// by their title bands.
 const char* const MenuScript = R"(
 const FrameLimit = 4000;
 ::Moves <- {};
 
 // Answers [window, check box].
-function AddMovableOptions(ui, id, x, name, downToo)
+function AddMovableOptions(ui, id, x, name, downToo, clickableSizer)
 {
     local window = UIAddWindow(ui, id, x, 20, 240, 160);
     WindowSetTitle(window, name);
@@ -31,6 +32,7 @@ function AddMovableOptions(ui, id, x, name, downToo)
       print("toggled " + name);
     });
     if (downToo) WidgetSetEventHandler(check, EventLeftMouseDown, function(e, t) { print("down " + name); });
+    if (clickableSizer) WidgetSetEventHandler(sizer, EventLeftMouseClick, function(e, t) { print("sizer " + name); });
     SizerAddWidget(sizer, CastToWidget(check));
     WindowSetBaseWidget(window, sizer);
     return [window, check];
@@ -66,8 +68,8 @@ class S {
     local ui = SceneGetUI(s);
     UISetInternalResolution(ui, 640, 480);
     UseDemoSkin(ui);
-    options = AddMovableOptions(ui, 1, 20, "options", false);
-    dialog = AddMovableOptions(ui, 2, 340, "dialog", true);
+    options = AddMovableOptions(ui, 1, 20, "options", false, false);
+    dialog = AddMovableOptions(ui, 2, 340, "dialog", true, true);
     story = AddStory(ui);
   }
 
@@ -84,8 +86,11 @@ class S {
                           Move(Centre(story[2])), Press(true), Press(false),
                           Do(Report.bindenv(this)),
                           Move([140, 30]), Press(true), Move([200, 70]), Press(false),
-                          Do(function() { local at = WindowGetPosition(options[0]);
-                                          print("options at " + at.x.tointeger() + " " + at.y.tointeger()); }.bindenv(this)),
+                          Move([460, 30]), Press(true), Move([430, 50]), Press(false),
+                          Do(function() { foreach (w in [options[0], dialog[0]]) {
+                                            local at = WindowGetPosition(w);
+                                            print(WindowGetTitle(w) + " at " + at.x.tointeger() + " " + at.y.tointeger()); }
+                                        }.bindenv(this)),
                           Move([630, 470])]);
     local state = walk.Advance();
     if (state == "failed") { print("xdotool failed"); SceneEnd(s); }
@@ -129,12 +134,23 @@ TEST(MenuPointerGlRun, ClicksReachTheWidgetsOfMovableWindowsAndTheTextBelowAPara
     EXPECT_LE(rect[2], 400);
     EXPECT_LE(rect[3], 200);
 
-    // The drag from the title band moved the window by the pointer's travel of (60, 40).
-    int x = 0;
-    int y = 0;
-    const size_t moved = run.output.find("[S] options at ");
-    ASSERT_NE(moved, std::string::npos) << run.output;
-    ASSERT_EQ(std::sscanf(run.output.c_str() + moved, "[S] options at %d %d", &x, &y), 2);
-    EXPECT_NEAR(x, 80, 1);
-    EXPECT_NEAR(y, 60, 1);
+    // The drags from the title bands moved the windows by the pointer's travels of (60, 40) and
+    // (-30, 20), the second though its sizer, below the pointer there, handles the click.
+    const struct
+    {
+        std::string window;
+        int x, y;
+    } drags[] = {{"options", 80, 60}, {"dialog", 310, 40}};
+    for (const auto& drag : drags)
+    {
+        const std::string line = "[S] " + drag.window + " at ";
+        int x = 0;
+        int y = 0;
+        const size_t moved = run.output.find(line);
+        ASSERT_NE(moved, std::string::npos) << line << run.output;
+        ASSERT_EQ(std::sscanf(run.output.c_str() + moved + line.size(), "%d %d", &x, &y), 2);
+        EXPECT_NEAR(x, drag.x, 1) << line;
+        EXPECT_NEAR(y, drag.y, 1) << line;
+    }
+    EXPECT_EQ(run.output.find("[S] sizer dialog"), std::string::npos) << run.output;
 }

@@ -45,6 +45,20 @@ protected:
         window->SetBaseWidget(base);
         return window;
     }
+    // Grey pictures of 8 x 8 and a title band 8 pixels high: a window's widgets start 12 pixels
+    // below its top and 8 pixels in from its sides.
+    void SetGreySkin()
+    {
+        std::string names[Scene2DSkinPartCount];
+        const char* paths[Scene2DSkinPartCount];
+        for (uint32_t part = 0; part < Scene2DSkinPartCount; ++part)
+        {
+            names[part] = "skin" + std::to_string(part) + ".tga";
+            paths[part] = names[part].c_str();
+            WritePicture(names[part], 8, 8, [](uint32_t, uint32_t) { return 0xFF808080u; });
+        }
+        ASSERT_TRUE(scene->SetSkin(paths, 0xFF000000u, 0xFFFFFFFFu, 0, 8, 16, "Default"));
+    }
 };
 
 } // namespace
@@ -222,18 +236,49 @@ TEST_F(Scene2DInput, APressThatCanBeAClickDoesNotDragTheWindow)
     EXPECT_EQ(ScriptLines(), clicks);
 }
 
+// The base widget is below the cursor anywhere in its skinned window, but a press outside its
+// rectangle (the title band, the skin's edges) is on no widget: it drags the window even when
+// the base widget handles the click. A base widget that hears the press itself keeps it.
+TEST_F(Scene2DInput, APressOnTheFrameOfASkinnedWindowDragsItWhateverItsBaseWidgetHandles)
+{
+    SetGreySkin();
+    const struct
+    {
+        const char* description;
+        int32_t baseEvent;
+        int32_t x, y;
+        bool drags;
+    } cases[] = {
+        {"the title band", 1, 150, 105, true},
+        {"the skin's left edge", 1, 103, 150, true},
+        {"the base widget, which handles the click", 1, 150, 150, false},
+        {"the title band, the base widget hearing the press", 4, 150, 105, false},
+    };
+    Lines expected;
+    for (const auto& row : cases)
+    {
+        SCOPED_TRACE(row.description);
+        nWindow* window = AddWindow("w", 100, 100, 200, 100);
+        window->AddStyle(StyleMovable);
+        window->SetBaseWidget(new FlatWidget(scene, 1));
+        Listen(*window->GetBaseWidget(), {row.baseEvent});
+        Frame(row.x, row.y);
+        Frame(row.x, row.y, true);
+        EXPECT_EQ(scene->GetDraggedWindow() == window, row.drags);
+        Frame(row.x + 10, row.y, true);
+        Frame(row.x + 10, row.y);
+        EXPECT_FLOAT_EQ(window->GetX(), row.drags ? 110.0f : 100.0f);
+        if (!row.drags)
+            expected.push_back("event " + std::to_string(row.baseEvent) + " 13:w");
+        scene->DeleteItem(window);
+    }
+    EXPECT_EQ(ScriptLines(), expected);
+}
+
 // The title band of an 8-pixel skin stays below the cursor while the window is shaded.
 TEST_F(Scene2DInput, ARightPressOnADecoratedWindowShadesAndUnshadesIt)
 {
-    std::string names[Scene2DSkinPartCount];
-    const char* paths[Scene2DSkinPartCount];
-    for (uint32_t part = 0; part < Scene2DSkinPartCount; ++part)
-    {
-        names[part] = "skin" + std::to_string(part) + ".tga";
-        paths[part] = names[part].c_str();
-        WritePicture(names[part], 8, 8, [](uint32_t, uint32_t) { return 0xFF808080u; });
-    }
-    ASSERT_TRUE(scene->SetSkin(paths, 0xFF000000u, 0xFFFFFFFFu, 0, 8, 16, "Default"));
+    SetGreySkin();
     nWindow* window = WindowWithWidget("w", 100, 100);
     Listen(*window, {14, 15});
     Frame(150, 103, false, true);
