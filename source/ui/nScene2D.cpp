@@ -307,16 +307,15 @@ bool nScene2D::SetSkin(const char* const paths[Scene2DSkinPartCount], uint32_t b
         complete = complete && m_skin[part];
     }
     m_skinBackgroundColor = backgroundColor;
-    m_titleColor = titleColor;
+    const nSkinTitleLook former = m_titleLook;
+    m_titleLook = nSkinTitleLook{titleColor, titleSize, nString(fontName ? fontName : "Default")};
     m_titleTop = titleTop;
     m_titleHeight = titleHeight;
-    m_titleSize = titleSize;
-    m_skinFont = fontName ? fontName : "Default";
     m_skinComplete = complete;
     // Windows composed with the former skin would keep showing it until something else changed.
     for (auto* node = m_items.GetHead(); node; node = node->next)
         if (node->value->GetType() == Item2DWindow)
-            static_cast<nWindow*>(node->value)->Invalidate();
+            static_cast<nWindow*>(node->value)->TakeNewSkin(former);
     return complete;
 }
 

@@ -43,6 +43,14 @@ enum nScene2DSkinPart : uint32_t
     Scene2DSkinPartCount = 8,
 };
 
+// What a skin gives the title of each window.
+struct nSkinTitleLook
+{
+    uint32_t color = 0xFFFFFFFFu; // red in the low byte
+    int32_t size = 28;            // pixels
+    nString font{"Default"};      // a system font's name
+};
+
 // What the mouse did in one frame. Widgets are held weakly, so a widget that goes away leaves
 // nothing dangling here; items are forgotten by the scene when it deletes them.
 struct nScene2DInput
@@ -142,7 +150,8 @@ public:
     void SetMouse(nHIDDevice* mouse) { m_mouse = mouse; }
 
     // Any null path fails at once, leaving the skin as it was; answers whether all eight
-    // pictures loaded, with a "[!]" line naming each that did not. Every window composes again.
+    // pictures loaded, with a "[!]" line naming each that did not. Every window composes again,
+    // its title in the new skin's look.
     bool SetSkin(const char* const paths[Scene2DSkinPartCount], uint32_t backgroundColor, uint32_t titleColor,
                  int32_t titleTop, int32_t titleHeight, int32_t titleSize, const char* fontName);
     // Drops the picture from the engine's picture cache; false when it is not there.
@@ -153,11 +162,9 @@ public:
     int32_t GetSkinHeight(nScene2DSkinPart part) const;
     bool IsSkinComplete() const { return m_skinComplete; }
     uint32_t GetSkinBackgroundColor() const { return m_skinBackgroundColor; }
-    uint32_t GetTitleColor() const { return m_titleColor; }
+    const nSkinTitleLook& GetTitleLook() const { return m_titleLook; }
     int32_t GetTitleTop() const { return m_titleTop; }
     int32_t GetTitleHeight() const { return m_titleHeight; }
-    int32_t GetTitleSize() const { return m_titleSize; }
-    const nString& GetSkinFont() const { return m_skinFont; }
 
     // Refuses sizes that are not positive numbers with a "[*]" line.
     bool SetInternalResolution(float width, float height);
@@ -244,11 +251,9 @@ private:
     nSharedPtr<nPicture> m_skin[Scene2DSkinPartCount];
     bool m_skinComplete = false;
     uint32_t m_skinBackgroundColor = 0;
-    nString m_skinFont{"Default"};
+    nSkinTitleLook m_titleLook;
     int32_t m_titleTop = 12;
     int32_t m_titleHeight = 0;
-    int32_t m_titleSize = 28;
-    uint32_t m_titleColor = 0xFFFFFFFFu;
     nColor m_fadeColor{0.0f, 0.0f, 0.0f, 1.0f};
     nMatrix3 m_layerOffset;
     int32_t m_nextSerial = 0;

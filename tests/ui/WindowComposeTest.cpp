@@ -2,9 +2,14 @@
 
 #include "geometry/nTexture.h"
 #include "render/nRenderTexture.h"
+#include "ui/CoreFonts.h"
+#include "ui/nFontSystem.h"
+#include "ui/nTextWidget.h"
 
 #include <cmath>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -20,7 +25,8 @@ uint32_t SkinPixel(uint32_t part, uint32_t x, uint32_t y)
 class WindowCompose : public Scene2DFixture
 {
 protected:
-    void SetSkin(uint32_t side, int32_t titleHeight = 8)
+    void SetSkin(uint32_t side, int32_t titleHeight = 8, uint32_t titleColour = 0xFFFFFFFFu,
+                 int32_t titleSize = 16, const char* font = "Default")
     {
         std::string names[Scene2DSkinPartCount];
         const char* paths[Scene2DSkinPartCount];
@@ -31,7 +37,7 @@ protected:
             WritePicture(names[part], side, side,
                          [part](uint32_t x, uint32_t y) { return SkinPixel(part, x, y); });
         }
-        ASSERT_TRUE(scene->SetSkin(paths, SkinBackground, 0xFFFFFFFFu, 2, titleHeight, 16, "Default"));
+        ASSERT_TRUE(scene->SetSkin(paths, SkinBackground, titleColour, 2, titleHeight, titleSize, font));
     }
     uint32_t Pixel(nWindow* window, uint32_t x, uint32_t y)
     {
@@ -110,6 +116,32 @@ TEST_F(WindowCompose, ANewSkinRecomposesTheWindowsAndNamesEachPictureThatDidNotL
                         "[!] Skin picture 'no_corner.tga' could not be loaded.\n");
     window->Draw(nullptr);
     EXPECT_EQ(Pixel(window, 10, 3), 0xFF0000FFu);
+}
+
+// A new skin gives the titles of the windows made before it its colour, size and font; a title
+// given a look of its own keeps it.
+TEST_F(WindowCompose, ANewSkinGivesTheTitlesOfEarlierWindowsItsLookButNotOneOfTheirOwn)
+{
+    CoreFonts fonts;
+    std::filesystem::copy_file(KESTRUN_CORE_DATA_DIR "/default.ttf", files.GetDirectory() / "second.ttf");
+    nWindowSystemFont* second = FontSystemLoadFont("second.ttf");
+    ASSERT_NE(second, nullptr);
+    SetSkin(8);
+    nWindow* plain = AddWindow("plain", 0, 0, 64, 40);
+    nWindow* own = AddWindow("own", 0, 0, 64, 40);
+    auto title = [](nWindow* window) { return static_cast<nTextWidget*>(window->GetTitleWidget()); };
+    title(own)->SetSize(40);
+    title(own)->SetColorBytes(1, 2, 3, 4);
+    SetSkin(16, 8, 0xFF00FFFFu, 24, "second.ttf");
+    const nTextAttributes& taken = title(plain)->GetAttributes();
+    EXPECT_EQ(taken.size, 24);
+    EXPECT_EQ(std::vector<int32_t>(taken.color, taken.color + 4), (std::vector<int32_t>{255, 255, 0, 255}));
+    EXPECT_EQ(taken.font, second);
+    const nTextAttributes& kept = title(own)->GetAttributes();
+    EXPECT_EQ(kept.size, 40);
+    EXPECT_EQ(std::vector<int32_t>(kept.color, kept.color + 4), (std::vector<int32_t>{1, 2, 3, 4}));
+    EXPECT_EQ(kept.font, second);
+    EXPECT_EQ(title(AddWindow("later", 0, 0, 64, 40))->GetAttributes(), taken);
 }
 
 TEST_F(WindowCompose, ShadingDarkensTheTenRowsAboveTheBottomOfTheTitleBand)
