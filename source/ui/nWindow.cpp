@@ -299,24 +299,29 @@ int32_t nWindow::GetCacheHeight() const
     return m_cache ? int32_t(m_cache->GetHeight()) : 0;
 }
 
-// A title that changed is drawn on a freshly composed band, never over its former text.
+// A title that changed is drawn on a freshly composed band, never over its former text. A shaded
+// window composes like any other and darkens its band again, so that what changed while it is
+// shaded (a new skin, a new title) shows, shaded, over nothing of the former composition.
 void nWindow::Draw(nRenderer* renderer)
 {
     if (!HasFlag(SpriteFlagVisible))
         return;
     const bool showsTitle = ShowsTitle();
-    const bool titleChanged = showsTitle && m_titleWidget->IsDirty() && !IsShaded();
+    const bool titleChanged = showsTitle && m_titleWidget->IsDirty();
+    bool composed = false;
     if (!m_baseWidget)
     {
         if (titleChanged)
             Invalidate();
-        if (HasFlag(SpriteFlagComposePending))
+        composed = HasFlag(SpriteFlagComposePending);
+        if (composed)
             Compose();
     }
     else
     {
         m_baseWidget->Measure();
-        if ((m_baseWidget->IsDirty() || titleChanged) && !IsShaded())
+        composed = m_baseWidget->IsDirty() || titleChanged;
+        if (composed)
         {
             Invalidate();
             Compose();
@@ -331,6 +336,8 @@ void nWindow::Draw(nRenderer* renderer)
         const int32_t width = GetRect().x1 - scene->GetSkinWidth(Scene2DSkinTopRight) - x;
         m_titleWidget->Draw(*m_cache, x, y, x + width, y + scene->GetTitleHeight());
     }
+    if (composed && IsShaded())
+        DarkenShadedBand();
     if (!renderer || !m_cache->HasPixels())
         return;
     if (HasFlag(SpriteFlagComposePending))

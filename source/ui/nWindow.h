@@ -87,6 +87,7 @@ private:
     bool ShowsTitle() const;
     void ComposeSkin();
     void DrawWidgets();
+    void DarkenShadedBand();
     nRenderer* GetRenderer() const;
 
     nSharedPtr<nTexture> m_cache;

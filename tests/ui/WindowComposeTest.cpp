@@ -167,6 +167,41 @@ TEST_F(WindowCompose, ShadingDarkensTheTenRowsAboveTheBottomOfTheTitleBand)
         EXPECT_EQ(Alpha(large, 40, 6 + row), expected16[row]) << row;
 }
 
+// A window shaded under one skin and then given another shows its band as a window made under
+// the new skin and shaded does: the new pictures, one title, the new band's rows darkened.
+TEST_F(WindowCompose, AShadedWindowGivenANewSkinShowsItShaded)
+{
+    CoreFonts fonts;
+    for (bool withWidgets : {false, true})
+    {
+        SCOPED_TRACE(withWidgets ? "with widgets" : "without widgets");
+        SetSkin(8);
+        auto shadedWindow = [&](const char* name)
+        {
+            nWindow* window = AddWindow(name, 0, 0, 100, 60);
+            if (withWidgets)
+                window->SetBaseWidget(new FlatWidget(scene, 1));
+            window->Draw(nullptr);
+            window->SetShaded(true);
+            return window;
+        };
+        nWindow* earlier = shadedWindow("earlier");
+        SetSkin(16, 12);
+        earlier->Draw(nullptr);
+        nWindow* later = shadedWindow("later");
+        ASSERT_TRUE(earlier->IsShaded());
+        EXPECT_EQ(earlier->GetRect().y1, 16);
+        uint32_t differing = 0;
+        for (uint32_t y = 0; y < 16; ++y)
+            for (uint32_t x = 0; x < 100; ++x)
+                differing += Pixel(earlier, x, y) != Pixel(later, x, y);
+        EXPECT_EQ(differing, 0u);
+        EXPECT_EQ(Alpha(earlier, 40, 15), 30u);
+        scene->DeleteItem(earlier);
+        scene->DeleteItem(later);
+    }
+}
+
 TEST_F(WindowCompose, AWindowSmallerThanItsCornersStaysInsideItsCache)
 {
     SetSkin(8);
