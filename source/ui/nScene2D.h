@@ -117,10 +117,12 @@ public:
     // Unparents the item's children, forgets every reference to it, and deletes it. An item
     // that is not in the list is left alone after a "[*]" line.
     void DeleteItem(nItem2D* item);
-    // Just before "before", or at the head when it is null or not listed.
-    void MoveItemToFront(nItem2D* item, nItem2D* before);
-    // Just after "after", or at the tail when it is null or not listed.
-    void MoveItemToBack(nItem2D* item, nItem2D* after);
+    // Drawn just over "below", or over every other item when it is null or not listed: the list
+    // is drawn from the head, so the item goes just after "below", or to the tail. The order of
+    // the z-orders and the stacking styles, which every frame applies, still comes first.
+    void MoveItemToFront(nItem2D* item, nItem2D* below);
+    // Drawn just under "above" (just before it), or under every other item (at the head).
+    void MoveItemToBack(nItem2D* item, nItem2D* above);
     const nList<nItem2D*>& GetItems() const { return m_items; }
     uint32_t GetItemCount() const { return m_items.GetCount(); }
     // The first item in list order with the serial, or null.
@@ -196,7 +198,6 @@ protected:
 
 private:
     void SendUnitEvent(const char* name, nScriptObject* method, bool withFrameTime);
-    void InsertAtHead(nItem2D* item);
     void SortByZOrder();
     void ApplyStackingStyles();
     void ClearSkin();
