@@ -67,6 +67,8 @@ struct nScene2DInput
     nWeakPtr<nWidget> widget;  // the widget below the cursor
     int32_t x = 0;             // cursor, internal-resolution pixels
     int32_t y = 0;
+    float outputX = 0.0f; // cursor, output pixels, where ResolutionInvariant items are placed
+    float outputY = 0.0f;
     bool down[ButtonCount] = {false, false, false};
     nWeakPtr<nWidget> pressed[ButtonCount]; // where each button last went down
 };
@@ -222,9 +224,9 @@ private:
     bool PressDragsWindow() const;
     void SendEnterLeave();
     bool CanCallScripts() const;
-    // A cursor coordinate in the layer's own pixels (before its offset).
-    float GetLayerX(int32_t x) const;
-    float GetLayerY(int32_t y) const;
+    // The record's cursor where the item is placed: in output pixels for a ResolutionInvariant
+    // item, else in the layer's own pixels (before its offset).
+    void GetCursorFor(nItem2D* item, const nScene2DInput& input, float& x, float& y) const;
     bool CallWindowEvent(nItem2D* item, int32_t event);
     bool CallWidgetEvent(int32_t event, nWidget* widget);
     bool CallHandler(const nEventHandler& handler, int32_t event, nScriptObject* table);

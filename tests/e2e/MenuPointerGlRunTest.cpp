@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -104,6 +105,44 @@ class S {
   }
 }
 )";
+
+// A 160 x 120 layer in a 320 x 240 window holds a window placed in the window's pixels
+// (ResolutionInvariant) from (60, 60) to (140, 140). The pointer clicks inside it, then at
+// (200, 200), which is where it would be in the layer's pixels and where nothing is drawn.
+const char* const InvariantScript = R"(
+const FrameLimit = 3000;
+
+class S {
+  frames = 0;
+  walk = null;
+
+  function OnSetup(s) {
+    local ui = SceneGetUI(s);
+    UISetInternalResolution(ui, 160, 120);
+    local hud = UIAddWindow(ui, 1, 60, 60, 80, 80);
+    WindowSetStyle(hud, StyleNoDecoration | StyleResolutionInvariant);
+    WindowSetBackgroundColor(hud, 0xFF00FF00);
+    WindowSetEventHandler(hud, EventLeftMouseClick, function(e, t) { print("hud clicked"); });
+    local Click = function(point) {
+      return [Move(point), Press(true), Press(false),
+              Do(function() { print(point[0] + ": " + ObjectIsValid(UIGetWindowBelowCursor(ui))); })];
+    };
+    walk = PointerWalk(Click([100, 100]).extend(Click([200, 200])));
+  }
+
+  function OnUpdate(s) {
+    MouseUpdate();
+  }
+
+  function OnRenderUI(s) {
+    if (++frames == FrameLimit) { print("out of time at step " + walk.step); SceneEnd(s); return; }
+    if (frames < 3) return;
+    local state = walk.Advance();
+    if (state == "failed") { print("xdotool failed"); SceneEnd(s); }
+    if (state == "done") SceneEnd(s);
+  }
+}
+)";
 } // namespace
 
 // Run by CTest under a virtual X server (tests/e2e/CMakeLists.txt); elsewhere it has no display.
@@ -153,4 +192,15 @@ TEST(MenuPointerGlRun, ClicksReachTheWidgetsOfMovableWindowsAndTheTextBelowAPara
         EXPECT_NEAR(y, drag.y, 1) << line;
     }
     EXPECT_EQ(run.output.find("[S] sizer dialog"), std::string::npos) << run.output;
+}
+
+TEST(MenuPointerGlRun, AResolutionInvariantWindowTakesTheClicksWhereItIsDrawn)
+{
+    if (const std::string unavailable = PointerRunUnavailable(); !unavailable.empty())
+        GTEST_SKIP() << unavailable;
+    TemporaryDirectory directory;
+    const KestrunRun run = RunPointerScene(directory, InvariantScript);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(ScriptLines(run.output), (std::vector<std::string>{"hud clicked", "100: true", "200: false"}))
+        << run.output;
 }

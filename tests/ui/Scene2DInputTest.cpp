@@ -400,6 +400,30 @@ TEST_F(Scene2DInput, WidgetEventsClimbToTheFirstWidgetWithAHandlerElseTheWindow)
                      "event 3 13:w", "event 11 13:w"}));
 }
 
+// A ResolutionInvariant window is placed in output pixels (1280 x 720 here, while the layer is
+// 1280 x 960 and drawn 0.75 as wide), so it is hit, its widgets too, and dragged there; the
+// cursor, placed there as well, follows the pointer and is never below it.
+TEST_F(Scene2DInput, AResolutionInvariantWindowIsHitAndDraggedWhereItIsDrawn)
+{
+    nWindow* hud = WindowWithWidget("hud", 800, 400);
+    hud->AddStyle(StyleResolutionInvariant | StyleMovable);
+    WritePicture("cursor.tga", 4, 4, [](uint32_t, uint32_t) { return 0xFFFFFFFFu; });
+    scene->SetCursor("cursor.tga");
+    Frame(920, 600); // output (850, 450), inside the window drawn from (800, 400) to (1000, 500)
+    EXPECT_EQ(scene->GetWindowBelowCursor(), hud);
+    EXPECT_EQ(scene->GetInput().widget.Get(), hud->GetBaseWidget());
+    EXPECT_NEAR(scene->GetCursor()->GetX(), 850.0f, 0.5f);
+    EXPECT_NEAR(scene->GetCursor()->GetY(), 450.0f, 0.5f);
+    Frame(850, 450); // where the window would be in layer pixels: nothing is drawn there
+    EXPECT_EQ(scene->GetWindowBelowCursor(), nullptr);
+
+    Frame(920, 600, true);
+    Frame(960, 640, true);
+    Frame(960, 640);
+    EXPECT_NEAR(hud->GetX(), 830.0f, 0.1f);
+    EXPECT_NEAR(hud->GetY(), 430.0f, 0.1f);
+}
+
 TEST_F(Scene2DInput, ALayerOffsetMovesWhatIsDrawnAndWhatIsHit)
 {
     nWindow* window = AddWindow("w", 100, 100, 100, 100);
