@@ -15,7 +15,6 @@ namespace
 // text. The pointer clicks each check box and the one-line text, then drags both Movable windows
 // by their title bands.
 const char* const MenuScript = R"(
-const FrameLimit = 4000;
 ::Moves <- {};
 
 // Answers [window, check box].
@@ -58,12 +57,11 @@ function AddStory(ui)
     return [window, paragraph, line];
 }
 
-class S {
-  frames = 0;
+class S extends PointerScene {
+  frameLimit = 4000;
   options = null;
   dialog = null;
   story = null;
-  walk = null;
 
   function OnSetup(s) {
     local ui = SceneGetUI(s);
@@ -74,15 +72,9 @@ class S {
     story = AddStory(ui);
   }
 
-  function OnUpdate(s) {
-    MouseUpdate();
-  }
-
-  function OnRenderUI(s) {
-    if (++frames == FrameLimit) { print("out of time at step " + walk.step); SceneEnd(s); return; }
-    if (frames < 3) return;
-    if (walk == null)
-      walk = PointerWalk([Move(Centre(options[1])), Press(true), Press(false),
+  // The widgets' places are known once the windows have drawn.
+  function MakeWalk() {
+    return PointerWalk([Move(Centre(options[1])), Press(true), Press(false),
                           Move(Centre(dialog[1])), Press(true), Press(false),
                           Move(Centre(story[2])), Press(true), Press(false),
                           Do(Report.bindenv(this)),
@@ -93,9 +85,6 @@ class S {
                                             print(WindowGetTitle(w) + " at " + at.x.tointeger() + " " + at.y.tointeger()); }
                                         }.bindenv(this)),
                           Move([630, 470])]);
-    local state = walk.Advance();
-    if (state == "failed") { print("xdotool failed"); SceneEnd(s); }
-    if (state == "done") SceneEnd(s);
   }
 
   function Report() {
@@ -110,36 +99,25 @@ class S {
 // (ResolutionInvariant) from (60, 60) to (140, 140). The pointer clicks inside it, then at
 // (200, 200), which is where it would be in the layer's pixels and where nothing is drawn.
 const char* const InvariantScript = R"(
-const FrameLimit = 3000;
-
-class S {
-  frames = 0;
-  walk = null;
+class S extends PointerScene {
+  ui = null;
 
   function OnSetup(s) {
-    local ui = SceneGetUI(s);
+    ui = SceneGetUI(s);
     UISetInternalResolution(ui, 160, 120);
     local hud = UIAddWindow(ui, 1, 60, 60, 80, 80);
     WindowSetStyle(hud, StyleNoDecoration | StyleResolutionInvariant);
     WindowSetBackgroundColor(hud, 0xFF00FF00);
     WindowSetEventHandler(hud, EventLeftMouseClick, function(e, t) { print("hud clicked"); });
-    local Click = function(point) {
-      return [Move(point), Press(true), Press(false),
-              Do(function() { print(point[0] + ": " + ObjectIsValid(UIGetWindowBelowCursor(ui))); })];
-    };
-    walk = PointerWalk(Click([100, 100]).extend(Click([200, 200])));
   }
 
-  function OnUpdate(s) {
-    MouseUpdate();
+  function MakeWalk() {
+    return PointerWalk(Click([100, 100]).extend(Click([200, 200])));
   }
 
-  function OnRenderUI(s) {
-    if (++frames == FrameLimit) { print("out of time at step " + walk.step); SceneEnd(s); return; }
-    if (frames < 3) return;
-    local state = walk.Advance();
-    if (state == "failed") { print("xdotool failed"); SceneEnd(s); }
-    if (state == "done") SceneEnd(s);
+  function Click(point) {
+    return [Move(point), Press(true), Press(false),
+            Do(function() { print(point[0] + ": " + ObjectIsValid(UIGetWindowBelowCursor(ui))); }.bindenv(this))];
   }
 }
 )";

@@ -16,8 +16,6 @@ namespace
 // pointer clicks where red and green overlap, where green and blue do and where yellow and
 // magenta do, then the frame is grabbed.
 const char* const StackingScript = R"(
-const FrameLimit = 3000;
-
 function AddPane(ui, id, name, x, y, height, colour, style)
 {
     local pane = UIAddWindow(ui, id, x, y, 120, height);
@@ -27,10 +25,7 @@ function AddPane(ui, id, name, x, y, height, colour, style)
     return pane;
 }
 
-class S {
-  frames = 0;
-  walk = null;
-
+class S extends PointerScene {
   function OnSetup(s) {
     local ui = SceneGetUI(s);
     UISetInternalResolution(ui, 320, 240);
@@ -40,24 +35,17 @@ class S {
     local fronted = AddPane(ui, 4, "fronted", 20, 190, 40, 0xFF00FFFF, 0);
     AddPane(ui, 5, "added after", 100, 190, 40, 0xFFFF00FF, 0);
     WindowMoveToFront(fronted);
-    walk = PointerWalk([Move([120, 120]), Press(true), Press(false), Move([200, 120]), Press(true), Press(false),
+  }
+
+  function MakeWalk() {
+    return PointerWalk([Move([120, 120]), Press(true), Press(false), Move([200, 120]), Press(true), Press(false),
                         Move([120, 210]), Press(true), Press(false), Move([310, 230])]);
   }
 
-  function OnUpdate(s) {
-    MouseUpdate();
-  }
-
-  function OnRenderUI(s) {
-    if (++frames == FrameLimit) { print("out of time at step " + walk.step); SceneEnd(s); return; }
-    if (frames < 3) return;
-    local state = walk.Advance();
-    if (state == "failed") { print("xdotool failed"); SceneEnd(s); }
-    if (state != "done") return;
+  function Done() {
     local g = PictureNew();
     RendererGrabDisplayToPicture(g_render, g);
     print("saved " + PictureSaveTGA(g, "grab.tga"));
-    SceneEnd(s);
   }
 }
 )";
