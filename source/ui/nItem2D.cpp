@@ -159,6 +159,8 @@ const nItem2D::InheritedState& nItem2D::GetInheritedState(uint32_t stamp)
         {
             state.opacity *= sprite->GetOpacity();
             state.shown = state.shown && sprite->HasFlag(SpriteFlagVisible);
+            if (const uint32_t own = sprite->GetStyle() & (StyleAlwaysOnTop | StyleAlwaysBehind))
+                state.stacking = own;
         }
         (*item)->m_inherited = state;
         (*item)->m_inheritedStamp = stamp;

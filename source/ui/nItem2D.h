@@ -59,13 +59,16 @@ public:
     bool IsDescendantOf(const nItem2D* item) const;
 
     // What the item inherits with its own: a sprite's opacity times that of its ancestor sprites
-    // (GetEffectiveOpacity), and whether it and they are Visible (IsShown). Worked out once per
-    // stamp, from the nearest ancestor already worked out under it, so that a scene asking for
-    // every item under one stamp walks a chain of items once, not once per item.
+    // (GetEffectiveOpacity), whether it and they are Visible (IsShown), and the stacking styles
+    // (AlwaysOnTop, AlwaysBehind) it is drawn by: its own, else those of its nearest ancestor that
+    // has any, so that a plain child stays with its parent. Worked out once per stamp, from the
+    // nearest ancestor already worked out under it, so that a scene asking for every item under
+    // one stamp walks a chain of items once, not once per item.
     struct InheritedState
     {
         float opacity = 1.0f;
         bool shown = true;
+        uint32_t stacking = 0;
     };
     const InheritedState& GetInheritedState(uint32_t stamp);
 

@@ -171,41 +171,49 @@ void nScene2D::ForgetItem(nItem2D* item)
     }
 }
 
-// The list holds plain pointers and nobody keeps its nodes, so a move may take a new node.
-void nScene2D::InsertAtHead(nItem2D* item)
+namespace
 {
-    auto* head = m_items.GetHead();
-    if (!head)
-    {
-        m_items.PushBack(item);
-        return;
-    }
-    if (auto* second = m_items.InsertAfter(item, head))
-    {
-        second->value = head->value;
-        head->value = item;
-    }
+using ItemNode = nList<nItem2D*>::Node;
+
+// Puts the value of "from" in the node "to", which lies after it (forward) or before it, the
+// values between them moving one node toward "from": the order changes without a node freed or
+// allocated, so a move cannot fail.
+void MoveValue(ItemNode* from, ItemNode* to, bool forward)
+{
+    nItem2D* item = from->value;
+    for (; from != to; from = forward ? from->next : from->prev)
+        from->value = forward ? from->next->value : from->prev->value;
+    to->value = item;
 }
 
-void nScene2D::MoveItemToFront(nItem2D* item, nItem2D* before)
+bool IsBefore(const ItemNode* node, const ItemNode* other)
 {
-    if (!item || !m_items.Find(item))
+    for (; node; node = node->next)
+        if (node == other)
+            return true;
+    return false;
+}
+} // namespace
+
+// The list is drawn from the head, so the front is toward its tail.
+void nScene2D::MoveItemToFront(nItem2D* item, nItem2D* below)
+{
+    ItemNode* from = item ? m_items.Find(item) : nullptr;
+    ItemNode* anchor = below && below != item ? m_items.Find(below) : nullptr;
+    if (!from)
         return;
-    m_items.Remove(item);
-    auto* anchor = before ? m_items.Find(before) : nullptr;
-    if (anchor && anchor->prev)
-        m_items.InsertAfter(item, anchor->prev);
-    else
-        InsertAtHead(item);
+    const bool forward = !anchor || IsBefore(from, anchor);
+    MoveValue(from, !anchor ? m_items.GetTail() : forward ? anchor : anchor->next, forward);
 }
 
-void nScene2D::MoveItemToBack(nItem2D* item, nItem2D* after)
+void nScene2D::MoveItemToBack(nItem2D* item, nItem2D* above)
 {
-    if (!item || !m_items.Find(item))
+    ItemNode* from = item ? m_items.Find(item) : nullptr;
+    ItemNode* anchor = above && above != item ? m_items.Find(above) : nullptr;
+    if (!from)
         return;
-    m_items.Remove(item);
-    auto* anchor = after ? m_items.Find(after) : nullptr;
-    m_items.InsertAfter(item, anchor ? anchor : m_items.GetTail());
+    const bool forward = anchor && IsBefore(from, anchor);
+    MoveValue(from, !anchor ? m_items.GetHead() : forward ? anchor->prev : anchor, forward);
 }
 
 nItem2D* nScene2D::FindItemBySerial(int32_t serial) const
@@ -307,16 +315,15 @@ bool nScene2D::SetSkin(const char* const paths[Scene2DSkinPartCount], uint32_t b
         complete = complete && m_skin[part];
     }
     m_skinBackgroundColor = backgroundColor;
-    m_titleColor = titleColor;
+    const nSkinTitleLook former = m_titleLook;
+    m_titleLook = nSkinTitleLook{titleColor, titleSize, nString(fontName ? fontName : "Default")};
     m_titleTop = titleTop;
     m_titleHeight = titleHeight;
-    m_titleSize = titleSize;
-    m_skinFont = fontName ? fontName : "Default";
     m_skinComplete = complete;
     // Windows composed with the former skin would keep showing it until something else changed.
     for (auto* node = m_items.GetHead(); node; node = node->next)
         if (node->value->GetType() == Item2DWindow)
-            static_cast<nWindow*>(node->value)->Invalidate();
+            static_cast<nWindow*>(node->value)->TakeNewSkin(former);
     return complete;
 }
 

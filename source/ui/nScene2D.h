@@ -43,6 +43,14 @@ enum nScene2DSkinPart : uint32_t
     Scene2DSkinPartCount = 8,
 };
 
+// What a skin gives the title of each window.
+struct nSkinTitleLook
+{
+    uint32_t color = 0xFFFFFFFFu; // red in the low byte
+    int32_t size = 28;            // pixels
+    nString font{"Default"};      // a system font's name
+};
+
 // What the mouse did in one frame. Widgets are held weakly, so a widget that goes away leaves
 // nothing dangling here; items are forgotten by the scene when it deletes them.
 struct nScene2DInput
@@ -59,6 +67,8 @@ struct nScene2DInput
     nWeakPtr<nWidget> widget;  // the widget below the cursor
     int32_t x = 0;             // cursor, internal-resolution pixels
     int32_t y = 0;
+    float outputX = 0.0f; // cursor, output pixels, where ResolutionInvariant items are placed
+    float outputY = 0.0f;
     bool down[ButtonCount] = {false, false, false};
     nWeakPtr<nWidget> pressed[ButtonCount]; // where each button last went down
 };
@@ -109,10 +119,12 @@ public:
     // Unparents the item's children, forgets every reference to it, and deletes it. An item
     // that is not in the list is left alone after a "[*]" line.
     void DeleteItem(nItem2D* item);
-    // Just before "before", or at the head when it is null or not listed.
-    void MoveItemToFront(nItem2D* item, nItem2D* before);
-    // Just after "after", or at the tail when it is null or not listed.
-    void MoveItemToBack(nItem2D* item, nItem2D* after);
+    // Drawn just over "below", or over every other item when it is null or not listed: the list
+    // is drawn from the head, so the item goes just after "below", or to the tail. The order of
+    // the z-orders and the stacking styles, which every frame applies, still comes first.
+    void MoveItemToFront(nItem2D* item, nItem2D* below);
+    // Drawn just under "above" (just before it), or under every other item (at the head).
+    void MoveItemToBack(nItem2D* item, nItem2D* above);
     const nList<nItem2D*>& GetItems() const { return m_items; }
     uint32_t GetItemCount() const { return m_items.GetCount(); }
     // The first item in list order with the serial, or null.
@@ -142,7 +154,8 @@ public:
     void SetMouse(nHIDDevice* mouse) { m_mouse = mouse; }
 
     // Any null path fails at once, leaving the skin as it was; answers whether all eight
-    // pictures loaded, with a "[!]" line naming each that did not. Every window composes again.
+    // pictures loaded, with a "[!]" line naming each that did not. Every window composes again,
+    // its title in the new skin's look.
     bool SetSkin(const char* const paths[Scene2DSkinPartCount], uint32_t backgroundColor, uint32_t titleColor,
                  int32_t titleTop, int32_t titleHeight, int32_t titleSize, const char* fontName);
     // Drops the picture from the engine's picture cache; false when it is not there.
@@ -153,11 +166,9 @@ public:
     int32_t GetSkinHeight(nScene2DSkinPart part) const;
     bool IsSkinComplete() const { return m_skinComplete; }
     uint32_t GetSkinBackgroundColor() const { return m_skinBackgroundColor; }
-    uint32_t GetTitleColor() const { return m_titleColor; }
+    const nSkinTitleLook& GetTitleLook() const { return m_titleLook; }
     int32_t GetTitleTop() const { return m_titleTop; }
     int32_t GetTitleHeight() const { return m_titleHeight; }
-    int32_t GetTitleSize() const { return m_titleSize; }
-    const nString& GetSkinFont() const { return m_skinFont; }
 
     // Refuses sizes that are not positive numbers with a "[*]" line.
     bool SetInternalResolution(float width, float height);
@@ -189,7 +200,6 @@ protected:
 
 private:
     void SendUnitEvent(const char* name, nScriptObject* method, bool withFrameTime);
-    void InsertAtHead(nItem2D* item);
     void SortByZOrder();
     void ApplyStackingStyles();
     void ClearSkin();
@@ -214,9 +224,9 @@ private:
     bool PressDragsWindow() const;
     void SendEnterLeave();
     bool CanCallScripts() const;
-    // A cursor coordinate in the layer's own pixels (before its offset).
-    float GetLayerX(int32_t x) const;
-    float GetLayerY(int32_t y) const;
+    // The record's cursor where the item is placed: in output pixels for a ResolutionInvariant
+    // item, else in the layer's own pixels (before its offset).
+    void GetCursorFor(nItem2D* item, const nScene2DInput& input, float& x, float& y) const;
     bool CallWindowEvent(nItem2D* item, int32_t event);
     bool CallWidgetEvent(int32_t event, nWidget* widget);
     bool CallHandler(const nEventHandler& handler, int32_t event, nScriptObject* table);
@@ -244,11 +254,9 @@ private:
     nSharedPtr<nPicture> m_skin[Scene2DSkinPartCount];
     bool m_skinComplete = false;
     uint32_t m_skinBackgroundColor = 0;
-    nString m_skinFont{"Default"};
+    nSkinTitleLook m_titleLook;
     int32_t m_titleTop = 12;
     int32_t m_titleHeight = 0;
-    int32_t m_titleSize = 28;
-    uint32_t m_titleColor = 0xFFFFFFFFu;
     nColor m_fadeColor{0.0f, 0.0f, 0.0f, 1.0f};
     nMatrix3 m_layerOffset;
     int32_t m_nextSerial = 0;

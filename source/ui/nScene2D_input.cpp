@@ -85,8 +85,10 @@ void nScene2D::UpdateInput(nRenderer* renderer)
     float width = 1.0f, height = 1.0f, aspect = 1.0f;
     if (renderer)
         aspect = GetOutputAspect(renderer, width, height);
+    m_input.outputX = nx * width;
+    m_input.outputY = ny * height;
     if (m_cursor)
-        m_cursor->SetPosition(nx * width, ny * height);
+        m_cursor->SetPosition(m_input.outputX, m_input.outputY);
     const float internalAspect = m_internalWidth / m_internalHeight;
     m_input.x = TruncateToPixel(m_internalWidth *
                                 (0.5f + (nx - 0.5f) * (width / height) / (internalAspect * aspect)));
@@ -96,15 +98,21 @@ void nScene2D::UpdateInput(nRenderer* renderer)
 
     if (nItem2D* dragged = m_dragged)
     {
-        dragged->SetPosition(dragged->GetX() + (float(m_input.x) - float(m_previousInput.x)),
-                             dragged->GetY() + (float(m_input.y) - float(m_previousInput.y)));
+        float x = 0.0f, y = 0.0f, previousX = 0.0f, previousY = 0.0f;
+        GetCursorFor(dragged, m_input, x, y);
+        GetCursorFor(dragged, m_previousInput, previousX, previousY);
+        dragged->SetPosition(dragged->GetX() + (x - previousX), dragged->GetY() + (y - previousY));
         CallWindowEvent(dragged, EventMove);
     }
 
     m_input.window = FindItemBelowCursor();
     nWidget* widget = nullptr;
     if (nWindow* window = AsWindow(m_input.window); window && window->GetBaseWidget())
-        widget = window->GetBaseWidget()->HitTest(*window, GetLayerX(m_input.x), GetLayerY(m_input.y));
+    {
+        float x = 0.0f, y = 0.0f;
+        GetCursorFor(window, m_input, x, y);
+        widget = window->GetBaseWidget()->HitTest(*window, x, y);
+    }
     m_input.widget = widget;
 
     for (int button = 0; button < nScene2DInput::ButtonCount; ++button)
@@ -146,22 +154,25 @@ void nScene2D::UpdateCursorVisibility()
     }
 }
 
-float nScene2D::GetLayerX(int32_t x) const
+// A ResolutionInvariant item is drawn in output pixels, without the layer's offset, so it is hit
+// where it is drawn.
+void nScene2D::GetCursorFor(nItem2D* item, const nScene2DInput& input, float& x, float& y) const
 {
-    return float(x) - m_layerOffset.m[6] * m_internalWidth;
-}
-
-float nScene2D::GetLayerY(int32_t y) const
-{
-    return float(y) - m_layerOffset.m[7] * m_internalHeight;
+    const nSprite2D* sprite = AsSprite(item);
+    if (sprite && sprite->HasStyle(StyleResolutionInvariant))
+    {
+        x = input.outputX;
+        y = input.outputY;
+        return;
+    }
+    x = float(input.x) - m_layerOffset.m[6] * m_internalWidth;
+    y = float(input.y) - m_layerOffset.m[7] * m_internalHeight;
 }
 
 // The list is drawn from the head, so walking from the tail the first item that holds the cursor
 // is the one the player sees there. Items at the z-order limit or beyond are never below it.
 nItem2D* nScene2D::FindItemBelowCursor()
 {
-    const float x = GetLayerX(m_input.x);
-    const float y = GetLayerY(m_input.y);
     const uint32_t stamp = NextStamp();
     for (auto* node = m_items.GetTail(); node; node = node->prev)
     {
@@ -171,6 +182,8 @@ nItem2D* nScene2D::FindItemBelowCursor()
             !(sprite->GetOpacity() > 0.0f) || sprite->HasStyle(StyleNonSensitive) ||
             !(item->GetZOrder() < CursorZOrderLimit))
             continue;
+        float x = 0.0f, y = 0.0f;
+        GetCursorFor(item, m_input, x, y);
         if (Contains(item->MapToScreen(item->GetRect()), x, y))
             return item;
     }
@@ -230,13 +243,21 @@ bool nScene2D::SendToWidgetChain(int32_t event)
 // A left press on a Movable window drags it only where the press cannot begin a click: no widget
 // of the chain below the cursor handles the left click, down or up, and the window has no click
 // handler. A drag sends no click, so a button there would be dead. Locked items never drag.
+// The hit test answers the base widget anywhere in its window, so a press outside the base
+// widget's rectangle (the title band, the skin's edges) is on the window's frame, where no widget
+// begins a click.
 bool nScene2D::PressDragsWindow() const
 {
     nSprite2D* sprite = AsSprite(m_input.window);
     if (!sprite || !sprite->HasStyle(StyleMovable) || sprite->HasStyle(StyleLocked) ||
         sprite->FindHandler(EventLeftMouseClick))
         return false;
-    for (nWidget* widget = m_input.widget.Get(); widget; widget = widget->GetParent())
+    nWidget* below = m_input.widget.Get();
+    float x = 0.0f, y = 0.0f;
+    GetCursorFor(sprite, m_input, x, y);
+    if (below && !Contains(below->GetScreenRect(*sprite), x, y))
+        return true;
+    for (nWidget* widget = below; widget; widget = widget->GetParent())
         for (int32_t event : {EventLeftMouseClick, EventLeftMouseDown, EventLeftMouseUp})
             if (widget->FindHandler(event))
                 return false;
@@ -272,16 +293,15 @@ void nScene2D::HandleMouseDown(int32_t event)
 // widget hears one enter or leave.
 void nScene2D::SendEnterLeave()
 {
-    const float x = GetLayerX(m_input.x);
-    const float y = GetLayerY(m_input.y);
-    const float previousX = GetLayerX(m_previousInput.x);
-    const float previousY = GetLayerY(m_previousInput.y);
     WidgetEvents events;
     auto sendTreeEvents = [&](nItem2D* item)
     {
         nWindow* window = AsWindow(item);
         if (!window || !window->GetBaseWidget())
             return;
+        float x = 0.0f, y = 0.0f, previousX = 0.0f, previousY = 0.0f;
+        GetCursorFor(window, m_input, x, y);
+        GetCursorFor(window, m_previousInput, previousX, previousY);
         events.clear();
         CollectEnterLeave(*window, *window->GetBaseWidget(), x, y, previousX, previousY, events);
         for (auto& [widget, event] : events)

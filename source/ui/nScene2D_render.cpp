@@ -114,13 +114,14 @@ enum StackingLayer
     StackingLayerCount,
 };
 
-// AlwaysOnTop wins over AlwaysBehind on an item that has both.
-StackingLayer GetStackingLayer(nItem2D* item)
+// AlwaysOnTop wins over AlwaysBehind on an item that has both. An item without either stacks
+// with its nearest ancestor that has one: a plain child of a dialog on top is on top with it.
+StackingLayer GetStackingLayer(nItem2D* item, uint32_t stamp)
 {
-    const nSprite2D* sprite = AsSprite(item);
-    if (sprite && sprite->HasStyle(StyleAlwaysOnTop))
+    const uint32_t stacking = item->GetInheritedState(stamp).stacking;
+    if (stacking & StyleAlwaysOnTop)
         return StackedOnTop;
-    if (sprite && sprite->HasStyle(StyleAlwaysBehind))
+    if (stacking & StyleAlwaysBehind)
         return StackedBehind;
     return StackedAmongOthers;
 }
@@ -128,12 +129,14 @@ StackingLayer GetStackingLayer(nItem2D* item)
 
 // The list is drawn from the head, so AlwaysBehind items go first (under everything) and
 // AlwaysOnTop items last (over everything). A counting sort by layer keeps each layer in the order
-// the z-order sort left, so items of one z-order never trade places from frame to frame.
+// the z-order sort left, so items of one z-order never trade places from frame to frame, and a
+// child listed after its parent stays over it.
 void nScene2D::ApplyStackingStyles()
 {
+    const uint32_t stamp = NextStamp();
     size_t counts[StackingLayerCount] = {0, 0, 0};
     for (auto* node = m_items.GetHead(); node; node = node->next)
-        ++counts[GetStackingLayer(node->value)];
+        ++counts[GetStackingLayer(node->value, stamp)];
     for (size_t count : counts)
         if (count == m_items.GetCount())
             return; // one layer holds every item: the order stands
@@ -141,7 +144,7 @@ void nScene2D::ApplyStackingStyles()
                                        counts[StackedBehind] + counts[StackedAmongOthers]};
     m_walk.resize(m_items.GetCount());
     for (auto* node = m_items.GetHead(); node; node = node->next)
-        m_walk[next[GetStackingLayer(node->value)]++] = node->value;
+        m_walk[next[GetStackingLayer(node->value, stamp)]++] = node->value;
     auto* node = m_items.GetHead();
     for (nItem2D* item : m_walk)
     {

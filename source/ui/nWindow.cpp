@@ -14,9 +14,9 @@
 #include "ui/nTextWidget.h"
 #include "ui/nWidget.h"
 
-#include <new>
-
+#include <algorithm>
 #include <cmath>
+#include <new>
 
 namespace
 {
@@ -53,8 +53,34 @@ nWindow::nWindow(nScene2D* scene, nItem2D* parent, const char* name, const char*
     CreateTitle();
 }
 
-// The title starts at size 16 and then takes the scene's title size, colour (red in the low
-// byte) and skin font.
+namespace
+{
+// The packed colour (red in the low byte) as the four bytes of a text's attributes.
+void UnpackColour(uint32_t colour, int32_t (&bytes)[4])
+{
+    for (int channel = 0; channel < 4; ++channel)
+        bytes[channel] = int32_t((colour >> (8 * channel)) & 0xFFu);
+}
+
+// Each of the title's colour, size and font that is still what the former look gave (each one,
+// without a former look) takes the new look's.
+void TakeTitleLook(nTextWidget& title, const nSkinTitleLook& look, const nSkinTitleLook* former)
+{
+    nTextAttributes attributes = title.GetAttributes();
+    int32_t formerColour[4] = {0, 0, 0, 0};
+    if (former)
+        UnpackColour(former->color, formerColour);
+    if (!former || std::equal(formerColour, formerColour + 4, attributes.color))
+        UnpackColour(look.color, attributes.color);
+    if (!former || attributes.size == former->size)
+        attributes.size = look.size;
+    if (!former || attributes.font == FontSystemGetFont(former->font.GetText()))
+        attributes.font = FontSystemGetFont(look.font.GetText());
+    title.SetAttributes(attributes);
+}
+} // namespace
+
+// The title starts at size 16 and then takes the look of the scene's skin.
 void nWindow::CreateTitle()
 {
     nScene2D* scene = GetScene();
@@ -69,14 +95,15 @@ void nWindow::CreateTitle()
     title->SetSize(16);
     title->SetHorizontalAlign(WidgetAlignMiddle);
     if (scene)
-    {
-        const uint32_t colour = scene->GetTitleColor();
-        title->SetSize(scene->GetTitleSize());
-        title->SetColorBytes(int32_t(colour & 0xFFu), int32_t((colour >> 8) & 0xFFu),
-                             int32_t((colour >> 16) & 0xFFu), int32_t(colour >> 24));
-        title->SetFont(FontSystemGetFont(scene->GetSkinFont().GetText()));
-    }
+        TakeTitleLook(*title, scene->GetTitleLook(), nullptr);
     SetTitleWidget(title);
+}
+
+void nWindow::TakeNewSkin(const nSkinTitleLook& former)
+{
+    if (m_titleWidget && m_titleWidget->GetType() == WidgetTypeText && GetScene())
+        TakeTitleLook(*static_cast<nTextWidget*>(m_titleWidget.Get()), GetScene()->GetTitleLook(), &former);
+    Invalidate();
 }
 
 void nWindow::ForgetWidget(nWidget* widget)
@@ -272,24 +299,29 @@ int32_t nWindow::GetCacheHeight() const
     return m_cache ? int32_t(m_cache->GetHeight()) : 0;
 }
 
-// A title that changed is drawn on a freshly composed band, never over its former text.
+// A title that changed is drawn on a freshly composed band, never over its former text. A shaded
+// window composes like any other and darkens its band again, so that what changed while it is
+// shaded (a new skin, a new title) shows, shaded, over nothing of the former composition.
 void nWindow::Draw(nRenderer* renderer)
 {
     if (!HasFlag(SpriteFlagVisible))
         return;
     const bool showsTitle = ShowsTitle();
-    const bool titleChanged = showsTitle && m_titleWidget->IsDirty() && !IsShaded();
+    const bool titleChanged = showsTitle && m_titleWidget->IsDirty();
+    bool composed = false;
     if (!m_baseWidget)
     {
         if (titleChanged)
             Invalidate();
-        if (HasFlag(SpriteFlagComposePending))
+        composed = HasFlag(SpriteFlagComposePending);
+        if (composed)
             Compose();
     }
     else
     {
         m_baseWidget->Measure();
-        if ((m_baseWidget->IsDirty() || titleChanged) && !IsShaded())
+        composed = m_baseWidget->IsDirty() || titleChanged;
+        if (composed)
         {
             Invalidate();
             Compose();
@@ -304,6 +336,8 @@ void nWindow::Draw(nRenderer* renderer)
         const int32_t width = GetRect().x1 - scene->GetSkinWidth(Scene2DSkinTopRight) - x;
         m_titleWidget->Draw(*m_cache, x, y, x + width, y + scene->GetTitleHeight());
     }
+    if (composed && IsShaded())
+        DarkenShadedBand();
     if (!renderer || !m_cache->HasPixels())
         return;
     if (HasFlag(SpriteFlagComposePending))

@@ -8,6 +8,7 @@
 class nPicture;
 class nTexture;
 class nWidget;
+struct nSkinTitleLook;
 
 // A sprite whose texture the engine composes on the CPU: from a background picture, from the
 // background colour, or from the scene's skin, with the window's widgets drawn over it. The cache
@@ -65,6 +66,9 @@ public:
     nRect GetWidgetArea() const;
     // The base widget and the title must be drawn again and the cache composed.
     void Invalidate();
+    // Composes again with the scene's new skin; the title's colour, size and font that are still
+    // the former skin's take the new skin's, so a look the title was given otherwise stays.
+    void TakeNewSkin(const nSkinTitleLook& former);
     void Compose();
     void UploadCacheTexture();
     // Names the window in one "[!]" line, the first time after its cache was refused.
@@ -83,6 +87,7 @@ private:
     bool ShowsTitle() const;
     void ComposeSkin();
     void DrawWidgets();
+    void DarkenShadedBand();
     nRenderer* GetRenderer() const;
 
     nSharedPtr<nTexture> m_cache;

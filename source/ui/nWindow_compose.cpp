@@ -180,8 +180,7 @@ void nWindow::ComposeSkin()
     }
 }
 
-// Shading darkens the ten rows just above the bottom of the title band; unshading composes the
-// window afresh.
+// Shading darkens the band of the composed window; unshading composes the window afresh.
 void nWindow::SetShaded(bool shaded)
 {
     if (shaded == IsShaded())
@@ -192,13 +191,18 @@ void nWindow::SetShaded(bool shaded)
         SetFlags(SpriteFlagShaded, false);
         return;
     }
-    nTexture* cache = m_cache.Get();
-    if (cache && cache->HasPixels() && GetScene())
-    {
-        const int32_t top = GetScene()->GetSkinHeight(Scene2DSkinTop) - int32_t(ShadeRows);
-        for (uint32_t row = 0; row < ShadeRows; ++row)
-            ScaleAlphaRow(*cache, top + int32_t(row), nSprite2D::GetRect().x1, ShadeFactors[row], 255);
-    }
+    DarkenShadedBand();
     UploadCacheTexture();
     SetFlags(SpriteFlagShaded, true);
+}
+
+// The ten rows just above the bottom of the top skin picture fade out toward it.
+void nWindow::DarkenShadedBand()
+{
+    nTexture* cache = m_cache.Get();
+    if (!cache || !cache->HasPixels() || !GetScene())
+        return;
+    const int32_t top = GetScene()->GetSkinHeight(Scene2DSkinTop) - int32_t(ShadeRows);
+    for (uint32_t row = 0; row < ShadeRows; ++row)
+        ScaleAlphaRow(*cache, top + int32_t(row), nSprite2D::GetRect().x1, ShadeFactors[row], 255);
 }

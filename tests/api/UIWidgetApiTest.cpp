@@ -526,7 +526,7 @@ TEST_F(UIWidgetApi, SceneNativesSetTheFadeNameSpritesAndOrderWindows)
                   "UISetGlobalFadeEffect(ui, 2.5); UISetGlobalFadeColor(ui, 255, 0, 0);"
                   "UIAddSprite(ui, 7, NullTexture, 0, 0, 10, 10);"
                   "::a <- UIAddWindow(ui, 1, 0, 0, 10, 10); ::b <- UIAddWindow(ui, 2, 0, 0, 10, 10);"
-                  "::c <- UIAddWindow(ui, 3, 0, 0, 10, 10); WindowMoveToFrontOf(c, b)"),
+                  "::c <- UIAddWindow(ui, 3, 0, 0, 10, 10); WindowMoveToBackOf(c, b)"),
               "");
     EXPECT_EQ(scene->GetFade(), 1.0f);
     std::string names;

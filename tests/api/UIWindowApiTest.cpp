@@ -101,10 +101,11 @@ TEST_F(UIWindowApiTest, MovingBesideAnotherItemNeedsAnotherItemOfTheSameScene)
 {
     ASSERT_EQ(Eval(ThreeWindows), "");
     const std::pair<const char*, const char*> cases[] = {
-        {"WindowMoveToFrontOf(c, a)", "312"}, {"WindowMoveToBackOf(c, b)", "123"},
-        {"WindowMoveToBackOf(a, c)", "231"},  {"WindowMoveToFrontOf(a, a)", "231"},
-        {"WindowMoveToBackOf(b, b)", "231"},  {"WindowMoveToFrontOf(c, g_other)", "231"},
-        {"WindowMoveToFront(a)", "123"},
+        {"WindowMoveToFrontOf(a, b)", "213"}, {"WindowMoveToBackOf(c, b)", "321"},
+        {"WindowMoveToFrontOf(c, a)", "213"}, {"WindowMoveToFrontOf(a, a)", "213"},
+        {"WindowMoveToBackOf(b, b)", "213"},  {"WindowMoveToFrontOf(c, g_other)", "213"},
+        {"WindowMoveToBackOf(a, b)", "123"},  {"WindowMoveToFront(a)", "231"},
+        {"WindowMoveToBack(a)", "123"},
     };
     for (const auto& [call, order] : cases)
     {

@@ -5,19 +5,20 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace
 {
 // A 640 x 480 layer with the demo's skin (title band 20 pixels high): two Movable windows whose
-// check boxes toggle on a left click, the second's hearing the left button going down too, and a
-// window of 400 x 200 whose paragraph of 200 words sits above a one-line text. The pointer clicks
-// each check box and the one-line text, then drags the first window by its title band.
+// check boxes toggle on a left click, the second's hearing the left button going down too and its
+// sizer the click, and a window of 400 x 200 whose paragraph of 200 words sits above a one-line
+// text. The pointer clicks each check box and the one-line text, then drags both Movable windows
+// by their title bands.
 const char* const MenuScript = R"(
-const FrameLimit = 4000;
 ::Moves <- {};
 
 // Answers [window, check box].
-function AddMovableOptions(ui, id, x, name, downToo)
+function AddMovableOptions(ui, id, x, name, downToo, clickableSizer)
 {
     local window = UIAddWindow(ui, id, x, 20, 240, 160);
     WindowSetTitle(window, name);
@@ -31,6 +32,7 @@ function AddMovableOptions(ui, id, x, name, downToo)
       print("toggled " + name);
     });
     if (downToo) WidgetSetEventHandler(check, EventLeftMouseDown, function(e, t) { print("down " + name); });
+    if (clickableSizer) WidgetSetEventHandler(sizer, EventLeftMouseClick, function(e, t) { print("sizer " + name); });
     SizerAddWidget(sizer, CastToWidget(check));
     WindowSetBaseWidget(window, sizer);
     return [window, check];
@@ -55,47 +57,67 @@ function AddStory(ui)
     return [window, paragraph, line];
 }
 
-class S {
-  frames = 0;
+class S extends PointerScene {
+  frameLimit = 4000;
   options = null;
   dialog = null;
   story = null;
-  walk = null;
 
   function OnSetup(s) {
     local ui = SceneGetUI(s);
     UISetInternalResolution(ui, 640, 480);
     UseDemoSkin(ui);
-    options = AddMovableOptions(ui, 1, 20, "options", false);
-    dialog = AddMovableOptions(ui, 2, 340, "dialog", true);
+    options = AddMovableOptions(ui, 1, 20, "options", false, false);
+    dialog = AddMovableOptions(ui, 2, 340, "dialog", true, true);
     story = AddStory(ui);
   }
 
-  function OnUpdate(s) {
-    MouseUpdate();
-  }
-
-  function OnRenderUI(s) {
-    if (++frames == FrameLimit) { print("out of time at step " + walk.step); SceneEnd(s); return; }
-    if (frames < 3) return;
-    if (walk == null)
-      walk = PointerWalk([Move(Centre(options[1])), Press(true), Press(false),
+  // The widgets' places are known once the windows have drawn.
+  function MakeWalk() {
+    return PointerWalk([Move(Centre(options[1])), Press(true), Press(false),
                           Move(Centre(dialog[1])), Press(true), Press(false),
                           Move(Centre(story[2])), Press(true), Press(false),
                           Do(Report.bindenv(this)),
                           Move([140, 30]), Press(true), Move([200, 70]), Press(false),
-                          Do(function() { local at = WindowGetPosition(options[0]);
-                                          print("options at " + at.x.tointeger() + " " + at.y.tointeger()); }.bindenv(this)),
+                          Move([460, 30]), Press(true), Move([430, 50]), Press(false),
+                          Do(function() { foreach (w in [options[0], dialog[0]]) {
+                                            local at = WindowGetPosition(w);
+                                            print(WindowGetTitle(w) + " at " + at.x.tointeger() + " " + at.y.tointeger()); }
+                                        }.bindenv(this)),
                           Move([630, 470])]);
-    local state = walk.Advance();
-    if (state == "failed") { print("xdotool failed"); SceneEnd(s); }
-    if (state == "done") SceneEnd(s);
   }
 
   function Report() {
     print("moves " + ::Moves.options + " " + ::Moves.dialog);
     local r = WidgetGetRect(story[1]);
     print("paragraph " + r.sx + " " + r.sy + " " + r.ex + " " + r.ey);
+  }
+}
+)";
+
+// A 160 x 120 layer in a 320 x 240 window holds a window placed in the window's pixels
+// (ResolutionInvariant) from (60, 60) to (140, 140). The pointer clicks inside it, then at
+// (200, 200), which is where it would be in the layer's pixels and where nothing is drawn.
+const char* const InvariantScript = R"(
+class S extends PointerScene {
+  ui = null;
+
+  function OnSetup(s) {
+    ui = SceneGetUI(s);
+    UISetInternalResolution(ui, 160, 120);
+    local hud = UIAddWindow(ui, 1, 60, 60, 80, 80);
+    WindowSetStyle(hud, StyleNoDecoration | StyleResolutionInvariant);
+    WindowSetBackgroundColor(hud, 0xFF00FF00);
+    WindowSetEventHandler(hud, EventLeftMouseClick, function(e, t) { print("hud clicked"); });
+  }
+
+  function MakeWalk() {
+    return PointerWalk(Click([100, 100]).extend(Click([200, 200])));
+  }
+
+  function Click(point) {
+    return [Move(point), Press(true), Press(false),
+            Do(function() { print(point[0] + ": " + ObjectIsValid(UIGetWindowBelowCursor(ui))); }.bindenv(this))];
   }
 }
 )";
@@ -129,12 +151,34 @@ TEST(MenuPointerGlRun, ClicksReachTheWidgetsOfMovableWindowsAndTheTextBelowAPara
     EXPECT_LE(rect[2], 400);
     EXPECT_LE(rect[3], 200);
 
-    // The drag from the title band moved the window by the pointer's travel of (60, 40).
-    int x = 0;
-    int y = 0;
-    const size_t moved = run.output.find("[S] options at ");
-    ASSERT_NE(moved, std::string::npos) << run.output;
-    ASSERT_EQ(std::sscanf(run.output.c_str() + moved, "[S] options at %d %d", &x, &y), 2);
-    EXPECT_NEAR(x, 80, 1);
-    EXPECT_NEAR(y, 60, 1);
+    // The drags from the title bands moved the windows by the pointer's travels of (60, 40) and
+    // (-30, 20), the second though its sizer, below the pointer there, handles the click.
+    const struct
+    {
+        std::string window;
+        int x, y;
+    } drags[] = {{"options", 80, 60}, {"dialog", 310, 40}};
+    for (const auto& drag : drags)
+    {
+        const std::string line = "[S] " + drag.window + " at ";
+        int x = 0;
+        int y = 0;
+        const size_t moved = run.output.find(line);
+        ASSERT_NE(moved, std::string::npos) << line << run.output;
+        ASSERT_EQ(std::sscanf(run.output.c_str() + moved + line.size(), "%d %d", &x, &y), 2);
+        EXPECT_NEAR(x, drag.x, 1) << line;
+        EXPECT_NEAR(y, drag.y, 1) << line;
+    }
+    EXPECT_EQ(run.output.find("[S] sizer dialog"), std::string::npos) << run.output;
+}
+
+TEST(MenuPointerGlRun, AResolutionInvariantWindowTakesTheClicksWhereItIsDrawn)
+{
+    if (const std::string unavailable = PointerRunUnavailable(); !unavailable.empty())
+        GTEST_SKIP() << unavailable;
+    TemporaryDirectory directory;
+    const KestrunRun run = RunPointerScene(directory, InvariantScript);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(ScriptLines(run.output), (std::vector<std::string>{"hud clicked", "100: true", "200: false"}))
+        << run.output;
 }

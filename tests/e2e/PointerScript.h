@@ -75,6 +75,31 @@ class PointerWalk
     return Xdo(steps[step][0]) == 0 ? "walking" : "failed";
   }
 }
+
+// A scene class that walks the pointer: it reads the mouse every frame and, from the third frame
+// on (the 2D layer has drawn by then), makes its walk with MakeWalk() and advances it; the scene
+// ends when the walk is done (after Done()), fails, or takes frameLimit frames.
+class PointerScene
+{
+  frameLimit = 3000;
+  frames = 0;
+  walk = null;
+
+  function OnUpdate(s) {
+    MouseUpdate();
+  }
+
+  function OnRenderUI(s) {
+    if (++frames == frameLimit) { print("out of time at step " + walk.step); SceneEnd(s); return; }
+    if (frames < 3) return;
+    if (walk == null) walk = MakeWalk();
+    local state = walk.Advance();
+    if (state == "failed") { print("xdotool failed"); SceneEnd(s); }
+    if (state == "done") { Done(); SceneEnd(s); }
+  }
+
+  function Done() {}
+}
 )";
 
 // Why a pointer run cannot run here, or empty when it can.

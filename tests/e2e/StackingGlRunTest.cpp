@@ -11,54 +11,48 @@
 namespace
 {
 // Three windows of one z-order side by side, each overlapping the next by 40 pixels: a red one
-// AlwaysOnTop added first, a green plain one, a blue one AlwaysBehind added last. The pointer
-// clicks where red and green overlap and where green and blue do, then the frame is grabbed.
+// AlwaysOnTop added first, a green plain one, a blue one AlwaysBehind added last. Below them two
+// plain windows overlap the same way, the yellow one, added first, moved to the front. The
+// pointer clicks where red and green overlap, where green and blue do and where yellow and
+// magenta do, then the frame is grabbed.
 const char* const StackingScript = R"(
-const FrameLimit = 3000;
-
-function AddPane(ui, id, name, x, colour, style)
+function AddPane(ui, id, name, x, y, height, colour, style)
 {
-    local pane = UIAddWindow(ui, id, x, 60, 120, 120);
+    local pane = UIAddWindow(ui, id, x, y, 120, height);
     WindowSetStyle(pane, StyleNoDecoration | style);
     WindowSetBackgroundColor(pane, colour);
     WindowSetEventHandler(pane, EventLeftMouseClick, function(e, t) { print("clicked " + name); });
+    return pane;
 }
 
-class S {
-  frames = 0;
-  walk = null;
-
+class S extends PointerScene {
   function OnSetup(s) {
     local ui = SceneGetUI(s);
     UISetInternalResolution(ui, 320, 240);
-    AddPane(ui, 1, "top", 20, 0xFF0000FF, StyleAlwaysOnTop);
-    AddPane(ui, 2, "plain", 100, 0xFF00FF00, 0);
-    AddPane(ui, 3, "behind", 180, 0xFFFF0000, StyleAlwaysBehind);
-    walk = PointerWalk([Move([120, 120]), Press(true), Press(false), Move([200, 120]), Press(true), Press(false),
-                        Move([310, 230])]);
+    AddPane(ui, 1, "top", 20, 60, 120, 0xFF0000FF, StyleAlwaysOnTop);
+    AddPane(ui, 2, "plain", 100, 60, 120, 0xFF00FF00, 0);
+    AddPane(ui, 3, "behind", 180, 60, 120, 0xFFFF0000, StyleAlwaysBehind);
+    local fronted = AddPane(ui, 4, "fronted", 20, 190, 40, 0xFF00FFFF, 0);
+    AddPane(ui, 5, "added after", 100, 190, 40, 0xFFFF00FF, 0);
+    WindowMoveToFront(fronted);
   }
 
-  function OnUpdate(s) {
-    MouseUpdate();
+  function MakeWalk() {
+    return PointerWalk([Move([120, 120]), Press(true), Press(false), Move([200, 120]), Press(true), Press(false),
+                        Move([120, 210]), Press(true), Press(false), Move([310, 230])]);
   }
 
-  function OnRenderUI(s) {
-    if (++frames == FrameLimit) { print("out of time at step " + walk.step); SceneEnd(s); return; }
-    if (frames < 3) return;
-    local state = walk.Advance();
-    if (state == "failed") { print("xdotool failed"); SceneEnd(s); }
-    if (state != "done") return;
+  function Done() {
     local g = PictureNew();
     RendererGrabDisplayToPicture(g_render, g);
     print("saved " + PictureSaveTGA(g, "grab.tga"));
-    SceneEnd(s);
   }
 }
 )";
 } // namespace
 
 // Run by CTest under a virtual X server (tests/e2e/CMakeLists.txt); elsewhere it has no display.
-TEST(StackingGlRun, AnAlwaysOnTopWindowIsDrawnOverThePlainOneAndTakesTheClickThere)
+TEST(StackingGlRun, AnAlwaysOnTopWindowOrOneMovedToTheFrontIsDrawnOverThePlainOneAndTakesTheClickThere)
 {
     if (const std::string unavailable = PointerRunUnavailable(); !unavailable.empty())
         GTEST_SKIP() << unavailable;
@@ -67,7 +61,7 @@ TEST(StackingGlRun, AnAlwaysOnTopWindowIsDrawnOverThePlainOneAndTakesTheClickThe
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output.find("[!]"), std::string::npos) << run.output;
     EXPECT_EQ(ScriptLines(run.output),
-              (std::vector<std::string>{"clicked top", "clicked plain", "saved true"}))
+              (std::vector<std::string>{"clicked top", "clicked plain", "clicked fronted", "saved true"}))
         << run.output;
 
     std::ifstream in(directory.Path() / "grab.tga", std::ios::binary);
@@ -75,16 +69,18 @@ TEST(StackingGlRun, AnAlwaysOnTopWindowIsDrawnOverThePlainOneAndTakesTheClickThe
     ASSERT_EQ(grab.size(), 18u + FrameGrab::Width * FrameGrab::Height * 4u) << run.output;
     const struct
     {
-        uint32_t x;
+        uint32_t x, y;
         FrameGrab::Pixel colour;
         const char* where;
     } expected[] = {
-        {60, {255, 0, 0}, "the AlwaysOnTop window alone"},
-        {120, {255, 0, 0}, "where it overlaps the plain one"},
-        {160, {0, 255, 0}, "the plain window alone"},
-        {200, {0, 255, 0}, "where it overlaps the AlwaysBehind one"},
-        {260, {0, 0, 255}, "the AlwaysBehind window alone"},
+        {60, 120, {255, 0, 0}, "the AlwaysOnTop window alone"},
+        {120, 120, {255, 0, 0}, "where it overlaps the plain one"},
+        {160, 120, {0, 255, 0}, "the plain window alone"},
+        {200, 120, {0, 255, 0}, "where it overlaps the AlwaysBehind one"},
+        {260, 120, {0, 0, 255}, "the AlwaysBehind window alone"},
+        {120, 210, {255, 255, 0}, "where the window moved to the front overlaps the one added after it"},
+        {160, 210, {255, 0, 255}, "the window added after it alone"},
     };
     for (const auto& point : expected)
-        FrameGrab::ExpectNear(FrameGrab::PixelAt(grab, point.x, 120), point.colour, 8, point.where);
+        FrameGrab::ExpectNear(FrameGrab::PixelAt(grab, point.x, point.y), point.colour, 8, point.where);
 }

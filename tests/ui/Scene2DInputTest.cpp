@@ -45,6 +45,20 @@ protected:
         window->SetBaseWidget(base);
         return window;
     }
+    // Grey pictures of 8 x 8 and a title band 8 pixels high: a window's widgets start 12 pixels
+    // below its top and 8 pixels in from its sides.
+    void SetGreySkin()
+    {
+        std::string names[Scene2DSkinPartCount];
+        const char* paths[Scene2DSkinPartCount];
+        for (uint32_t part = 0; part < Scene2DSkinPartCount; ++part)
+        {
+            names[part] = "skin" + std::to_string(part) + ".tga";
+            paths[part] = names[part].c_str();
+            WritePicture(names[part], 8, 8, [](uint32_t, uint32_t) { return 0xFF808080u; });
+        }
+        ASSERT_TRUE(scene->SetSkin(paths, 0xFF000000u, 0xFFFFFFFFu, 0, 8, 16, "Default"));
+    }
 };
 
 } // namespace
@@ -112,6 +126,11 @@ TEST_F(Scene2DInput, TheWindowDrawnOnTopIsBelowTheCursor)
     EXPECT_EQ(scene->GetWindowBelowCursor(), plain);
     Frame(380, 380);
     EXPECT_EQ(scene->GetWindowBelowCursor(), behind);
+    // A plain child of the top window is drawn with it, over it, and takes the cursor there.
+    nWindow* ok = AddWindow("ok", 40, 40, 50, 50);
+    ok->SetParent(top);
+    Frame(160, 160);
+    EXPECT_EQ(scene->GetWindowBelowCursor(), ok);
     // The cursor's filters still hold: an insensitive top window lets the one under it take it.
     top->AddStyle(StyleNonSensitive);
     Frame(201, 200);
@@ -217,18 +236,49 @@ TEST_F(Scene2DInput, APressThatCanBeAClickDoesNotDragTheWindow)
     EXPECT_EQ(ScriptLines(), clicks);
 }
 
+// The base widget is below the cursor anywhere in its skinned window, but a press outside its
+// rectangle (the title band, the skin's edges) is on no widget: it drags the window even when
+// the base widget handles the click. A base widget that hears the press itself keeps it.
+TEST_F(Scene2DInput, APressOnTheFrameOfASkinnedWindowDragsItWhateverItsBaseWidgetHandles)
+{
+    SetGreySkin();
+    const struct
+    {
+        const char* description;
+        int32_t baseEvent;
+        int32_t x, y;
+        bool drags;
+    } cases[] = {
+        {"the title band", 1, 150, 105, true},
+        {"the skin's left edge", 1, 103, 150, true},
+        {"the base widget, which handles the click", 1, 150, 150, false},
+        {"the title band, the base widget hearing the press", 4, 150, 105, false},
+    };
+    Lines expected;
+    for (const auto& row : cases)
+    {
+        SCOPED_TRACE(row.description);
+        nWindow* window = AddWindow("w", 100, 100, 200, 100);
+        window->AddStyle(StyleMovable);
+        window->SetBaseWidget(new FlatWidget(scene, 1));
+        Listen(*window->GetBaseWidget(), {row.baseEvent});
+        Frame(row.x, row.y);
+        Frame(row.x, row.y, true);
+        EXPECT_EQ(scene->GetDraggedWindow() == window, row.drags);
+        Frame(row.x + 10, row.y, true);
+        Frame(row.x + 10, row.y);
+        EXPECT_FLOAT_EQ(window->GetX(), row.drags ? 110.0f : 100.0f);
+        if (!row.drags)
+            expected.push_back("event " + std::to_string(row.baseEvent) + " 13:w");
+        scene->DeleteItem(window);
+    }
+    EXPECT_EQ(ScriptLines(), expected);
+}
+
 // The title band of an 8-pixel skin stays below the cursor while the window is shaded.
 TEST_F(Scene2DInput, ARightPressOnADecoratedWindowShadesAndUnshadesIt)
 {
-    std::string names[Scene2DSkinPartCount];
-    const char* paths[Scene2DSkinPartCount];
-    for (uint32_t part = 0; part < Scene2DSkinPartCount; ++part)
-    {
-        names[part] = "skin" + std::to_string(part) + ".tga";
-        paths[part] = names[part].c_str();
-        WritePicture(names[part], 8, 8, [](uint32_t, uint32_t) { return 0xFF808080u; });
-    }
-    ASSERT_TRUE(scene->SetSkin(paths, 0xFF000000u, 0xFFFFFFFFu, 0, 8, 16, "Default"));
+    SetGreySkin();
     nWindow* window = WindowWithWidget("w", 100, 100);
     Listen(*window, {14, 15});
     Frame(150, 103, false, true);
@@ -348,6 +398,30 @@ TEST_F(Scene2DInput, WidgetEventsClimbToTheFirstWidgetWithAHandlerElseTheWindow)
                      "event 11 window=13:w widget=14:1 id=2 cursor_id=0 x=180 y=180 left_down=false "
                      "middle_down=true right_down=false",
                      "event 3 13:w", "event 11 13:w"}));
+}
+
+// A ResolutionInvariant window is placed in output pixels (1280 x 720 here, while the layer is
+// 1280 x 960 and drawn 0.75 as wide), so it is hit, its widgets too, and dragged there; the
+// cursor, placed there as well, follows the pointer and is never below it.
+TEST_F(Scene2DInput, AResolutionInvariantWindowIsHitAndDraggedWhereItIsDrawn)
+{
+    nWindow* hud = WindowWithWidget("hud", 800, 400);
+    hud->AddStyle(StyleResolutionInvariant | StyleMovable);
+    WritePicture("cursor.tga", 4, 4, [](uint32_t, uint32_t) { return 0xFFFFFFFFu; });
+    scene->SetCursor("cursor.tga");
+    Frame(920, 600); // output (850, 450), inside the window drawn from (800, 400) to (1000, 500)
+    EXPECT_EQ(scene->GetWindowBelowCursor(), hud);
+    EXPECT_EQ(scene->GetInput().widget.Get(), hud->GetBaseWidget());
+    EXPECT_NEAR(scene->GetCursor()->GetX(), 850.0f, 0.5f);
+    EXPECT_NEAR(scene->GetCursor()->GetY(), 450.0f, 0.5f);
+    Frame(850, 450); // where the window would be in layer pixels: nothing is drawn there
+    EXPECT_EQ(scene->GetWindowBelowCursor(), nullptr);
+
+    Frame(920, 600, true);
+    Frame(960, 640, true);
+    Frame(960, 640);
+    EXPECT_NEAR(hud->GetX(), 830.0f, 0.1f);
+    EXPECT_NEAR(hud->GetY(), 430.0f, 0.1f);
 }
 
 TEST_F(Scene2DInput, ALayerOffsetMovesWhatIsDrawnAndWhatIsHit)

@@ -126,6 +126,78 @@ TEST_F(Scene2DRender, StackingStylesDrawUnderAndOverTheRestInAStableOrderAndTheC
     }
 }
 
+// An item without a stacking style stacks with its nearest ancestor that has one, listed as
+// before within that group, so a plain child stays over its parent; an item's own style decides
+// for it and its plain descendants.
+TEST_F(Scene2DRender, AChildWithoutAStackingStyleStacksWithItsParent)
+{
+    nSprite2D* dialog = TexturedSprite("dialog", 0, 0, 10, 10);
+    dialog->AddStyle(StyleAlwaysOnTop);
+    nSprite2D* ok = TexturedSprite("ok", 0, 0, 10, 10);
+    ok->SetParent(dialog);
+    TexturedSprite("plain", 0, 0, 10, 10);
+    nSprite2D* floor = TexturedSprite("floor", 0, 0, 10, 10);
+    floor->AddStyle(StyleAlwaysBehind);
+    TexturedSprite("decal", 0, 0, 10, 10)->SetParent(floor);
+    TexturedSprite("ok label", 0, 0, 10, 10)->SetParent(ok);
+    nSprite2D* panel = TexturedSprite("panel", 0, 0, 10, 10);
+    nSprite2D* tip = TexturedSprite("tip", 0, 0, 10, 10);
+    tip->SetParent(panel);
+    tip->AddStyle(StyleAlwaysOnTop);
+    nSprite2D* sinker = TexturedSprite("sinker", 0, 0, 10, 10);
+    sinker->SetParent(dialog);
+    sinker->AddStyle(StyleAlwaysBehind);
+    scene->Render(true);
+    EXPECT_EQ(DrawnNames(),
+              (Lines{"floor", "decal", "sinker", "plain", "panel", "dialog", "ok", "ok label", "tip"}));
+
+    dialog->RemoveStyle(StyleAlwaysOnTop);
+    scene->Render(true);
+    EXPECT_EQ(DrawnNames(),
+              (Lines{"floor", "decal", "sinker", "plain", "panel", "dialog", "ok", "ok label", "tip"}));
+    ok->AddStyle(StyleAlwaysBehind);
+    scene->Render(true);
+    EXPECT_EQ(DrawnNames(),
+              (Lines{"floor", "decal", "sinker", "ok", "ok label", "plain", "panel", "dialog", "tip"}));
+}
+
+// The front is over the other items of the item's z-order, where it takes the cursor, and the
+// back under them; beside another item, just over or just under it. A smaller z-order stays over.
+TEST_F(Scene2DRender, AnItemMovedToTheFrontIsDrawnOverTheOthersOfItsZOrder)
+{
+    nSprite2D* a = TexturedSprite("a", 100, 100, 100, 100);
+    nSprite2D* b = TexturedSprite("b", 100, 100, 100, 100);
+    nSprite2D* c = TexturedSprite("c", 100, 100, 100, 100);
+    nSprite2D* nearer = TexturedSprite("nearer", 0, 0, 10, 10);
+    nearer->SetZOrder(0.1f);
+    const struct
+    {
+        const char* move;
+        nSprite2D* item;
+        nSprite2D* beside;
+        bool front;
+        Lines drawn;
+    } cases[] = {
+        {"a to the front", a, nullptr, true, {"b", "c", "a", "nearer"}},
+        {"a to the back", a, nullptr, false, {"a", "b", "c", "nearer"}},
+        {"a to the front of b", a, b, true, {"b", "a", "c", "nearer"}},
+        {"c to the back of b", c, b, false, {"c", "b", "a", "nearer"}},
+        {"c to the front of a", c, a, true, {"b", "a", "c", "nearer"}},
+        {"b to the back of c", b, c, false, {"a", "b", "c", "nearer"}},
+        {"nearer to the back", nearer, nullptr, false, {"a", "b", "c", "nearer"}},
+    };
+    for (const auto& row : cases)
+    {
+        if (row.front)
+            scene->MoveItemToFront(row.item, row.beside);
+        else
+            scene->MoveItemToBack(row.item, row.beside);
+        Frame(150, 150);
+        EXPECT_EQ(DrawnNames(), row.drawn) << row.move;
+        EXPECT_EQ(scene->GetWindowBelowCursor()->GetName().GetText(), row.drawn[2]) << row.move;
+    }
+}
+
 TEST_F(Scene2DRender, AQuadShowsTheUsedPartOfItsTextureAtItsEffectiveOpacity)
 {
     nSprite2D* parent = TexturedSprite("parent", 0, 0, 64, 64);

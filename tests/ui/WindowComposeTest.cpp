@@ -2,9 +2,14 @@
 
 #include "geometry/nTexture.h"
 #include "render/nRenderTexture.h"
+#include "ui/CoreFonts.h"
+#include "ui/nFontSystem.h"
+#include "ui/nTextWidget.h"
 
 #include <cmath>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -20,7 +25,8 @@ uint32_t SkinPixel(uint32_t part, uint32_t x, uint32_t y)
 class WindowCompose : public Scene2DFixture
 {
 protected:
-    void SetSkin(uint32_t side, int32_t titleHeight = 8)
+    void SetSkin(uint32_t side, int32_t titleHeight = 8, uint32_t titleColour = 0xFFFFFFFFu,
+                 int32_t titleSize = 16, const char* font = "Default")
     {
         std::string names[Scene2DSkinPartCount];
         const char* paths[Scene2DSkinPartCount];
@@ -31,7 +37,7 @@ protected:
             WritePicture(names[part], side, side,
                          [part](uint32_t x, uint32_t y) { return SkinPixel(part, x, y); });
         }
-        ASSERT_TRUE(scene->SetSkin(paths, SkinBackground, 0xFFFFFFFFu, 2, titleHeight, 16, "Default"));
+        ASSERT_TRUE(scene->SetSkin(paths, SkinBackground, titleColour, 2, titleHeight, titleSize, font));
     }
     uint32_t Pixel(nWindow* window, uint32_t x, uint32_t y)
     {
@@ -112,6 +118,32 @@ TEST_F(WindowCompose, ANewSkinRecomposesTheWindowsAndNamesEachPictureThatDidNotL
     EXPECT_EQ(Pixel(window, 10, 3), 0xFF0000FFu);
 }
 
+// A new skin gives the titles of the windows made before it its colour, size and font; a title
+// given a look of its own keeps it.
+TEST_F(WindowCompose, ANewSkinGivesTheTitlesOfEarlierWindowsItsLookButNotOneOfTheirOwn)
+{
+    CoreFonts fonts;
+    std::filesystem::copy_file(KESTRUN_CORE_DATA_DIR "/default.ttf", files.GetDirectory() / "second.ttf");
+    nWindowSystemFont* second = FontSystemLoadFont("second.ttf");
+    ASSERT_NE(second, nullptr);
+    SetSkin(8);
+    nWindow* plain = AddWindow("plain", 0, 0, 64, 40);
+    nWindow* own = AddWindow("own", 0, 0, 64, 40);
+    auto title = [](nWindow* window) { return static_cast<nTextWidget*>(window->GetTitleWidget()); };
+    title(own)->SetSize(40);
+    title(own)->SetColorBytes(1, 2, 3, 4);
+    SetSkin(16, 8, 0xFF00FFFFu, 24, "second.ttf");
+    const nTextAttributes& taken = title(plain)->GetAttributes();
+    EXPECT_EQ(taken.size, 24);
+    EXPECT_EQ(std::vector<int32_t>(taken.color, taken.color + 4), (std::vector<int32_t>{255, 255, 0, 255}));
+    EXPECT_EQ(taken.font, second);
+    const nTextAttributes& kept = title(own)->GetAttributes();
+    EXPECT_EQ(kept.size, 40);
+    EXPECT_EQ(std::vector<int32_t>(kept.color, kept.color + 4), (std::vector<int32_t>{1, 2, 3, 4}));
+    EXPECT_EQ(kept.font, second);
+    EXPECT_EQ(title(AddWindow("later", 0, 0, 64, 40))->GetAttributes(), taken);
+}
+
 TEST_F(WindowCompose, ShadingDarkensTheTenRowsAboveTheBottomOfTheTitleBand)
 {
     SetSkin(8);
@@ -133,6 +165,41 @@ TEST_F(WindowCompose, ShadingDarkensTheTenRowsAboveTheBottomOfTheTitleBand)
     EXPECT_EQ(Alpha(large, 40, 5), 255u);
     for (uint32_t row = 0; row < 10; ++row)
         EXPECT_EQ(Alpha(large, 40, 6 + row), expected16[row]) << row;
+}
+
+// A window shaded under one skin and then given another shows its band as a window made under
+// the new skin and shaded does: the new pictures, one title, the new band's rows darkened.
+TEST_F(WindowCompose, AShadedWindowGivenANewSkinShowsItShaded)
+{
+    CoreFonts fonts;
+    for (bool withWidgets : {false, true})
+    {
+        SCOPED_TRACE(withWidgets ? "with widgets" : "without widgets");
+        SetSkin(8);
+        auto shadedWindow = [&](const char* name)
+        {
+            nWindow* window = AddWindow(name, 0, 0, 100, 60);
+            if (withWidgets)
+                window->SetBaseWidget(new FlatWidget(scene, 1));
+            window->Draw(nullptr);
+            window->SetShaded(true);
+            return window;
+        };
+        nWindow* earlier = shadedWindow("earlier");
+        SetSkin(16, 12);
+        earlier->Draw(nullptr);
+        nWindow* later = shadedWindow("later");
+        ASSERT_TRUE(earlier->IsShaded());
+        EXPECT_EQ(earlier->GetRect().y1, 16);
+        uint32_t differing = 0;
+        for (uint32_t y = 0; y < 16; ++y)
+            for (uint32_t x = 0; x < 100; ++x)
+                differing += Pixel(earlier, x, y) != Pixel(later, x, y);
+        EXPECT_EQ(differing, 0u);
+        EXPECT_EQ(Alpha(earlier, 40, 15), 30u);
+        scene->DeleteItem(earlier);
+        scene->DeleteItem(later);
+    }
 }
 
 TEST_F(WindowCompose, AWindowSmallerThanItsCornersStaysInsideItsCache)
