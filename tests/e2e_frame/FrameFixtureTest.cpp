@@ -167,8 +167,8 @@ std::string Scene(const Row& row)
            "<AmbientIntensity=0.15>" +
            row.globals +
            "><Items=<MCamera=<MItem=<Id=\"Cam\"><UId=0><Active>><Camera=<Item=<Position=<X=0.0><Y=0.0><Z=0.0>"
-           ">>" +
-           registry + ">>" + Object("Room", 1, "room.nmg") + Object("Panes", 2, "panes.nmg") + row.items +
+           ">" +
+           registry + ">>>" + Object("Room", 1, "room.nmg") + Object("Panes", 2, "panes.nmg") + row.items +
            "><CurrentCamera=\"Cam\">>\n";
 }
 
@@ -322,6 +322,7 @@ protected:
         const KestrunRun run = RunKestrun(directory.Path(), arguments);
         ASSERT_EQ(run.exitCode, 0) << run.output;
         EXPECT_EQ(run.output.find("[!]"), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("Unknown tag"), std::string::npos) << run.output;
         ASSERT_NE(run.output.find("SetRenderTechnique(): 160x120"), std::string::npos) << run.output;
         ASSERT_TRUE(FrameOfGrab(Read(directory.Path() / "grab.tga"), frame)) << run.output;
     }
