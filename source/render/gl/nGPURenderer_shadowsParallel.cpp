@@ -23,6 +23,12 @@ constexpr float VisibleDepthMargin = 1.01f;
 // Texels of a cell kept around its slice, so that the filter's taps around a position at the
 // slice's edge and its lift off its surface stay in the cell and never read the next one.
 constexpr int32_t CellBorderTexels = 4;
+// The casters' depth moves away from the sun by their own slope over this many texels (the
+// filter's widest reach, a texel and a half, and the texel's own smoothing) and a few of the depth
+// buffer's steps: a surface's slope then stays behind its own look-ups, while a caster met face on
+// (a post under a low sun) barely moves, so its shadow starts at its foot.
+constexpr float CasterDepthSlopes = 1.25f;
+constexpr float CasterDepthSteps = 4.0f;
 // The splits' cells of the atlas, a 2 x 2 grid.
 constexpr float SplitCells[MaxPSSMSplits][2] = {{0.0f, 0.0f}, {0.5f, 0.0f}, {0.0f, 0.5f}, {0.5f, 0.5f}};
 
@@ -168,7 +174,9 @@ void nGPURenderer::RenderShadowParallelSplits(nLightSource& light, const nLightS
         const float cellY = SplitCells[split][1];
         SetViewport(static_cast<int32_t>(cellX * static_cast<float>(m_shadowMapSize)),
                     static_cast<int32_t>(cellY * static_cast<float>(m_shadowMapSize)), cellSize, cellSize);
+        SetDepthOffset(CasterDepthSlopes, CasterDepthSteps);
         RenderShadowCasters(shadowView);
+        SetDepthOffset(0.0f, 0.0f);
         ShadowSplit& record = m_shadowSplits[split];
         record.farDistance = ends[split];
         record.cameraWorld = fitted.world;
