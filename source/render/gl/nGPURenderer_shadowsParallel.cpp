@@ -23,10 +23,12 @@ constexpr float VisibleDepthMargin = 1.01f;
 // Texels of a cell kept around its slice, so that the filter's taps around a position at the
 // slice's edge and its lift off its surface stay in the cell and never read the next one.
 constexpr int32_t CellBorderTexels = 4;
-// The casters' depth moves away from the sun by their own slope over this many texels (the
-// filter's widest reach, a texel and a half, and the texel's own smoothing) and a few of the depth
-// buffer's steps: a surface's slope then stays behind its own look-ups, while a caster met face on
-// (a post under a low sun) barely moves, so its shadow starts at its foot.
+// The casters' depth moves away from the sun by their own slope over this many texels and a few of
+// the depth buffer's steps. With the look-up's lift off its surface (the split shadow text of the
+// shader dictionary) it keeps a surface's slope behind the filter's two texels of reach, while a
+// caster met face on (a post under a low sun) barely moves, so its shadow starts at its foot; a
+// larger share here detaches the shadows of casters met at a slant, a larger lift moves look-ups
+// sideways into neighbouring casters.
 constexpr float CasterDepthSlopes = 1.25f;
 constexpr float CasterDepthSteps = 4.0f;
 // The splits' cells of the atlas, a 2 x 2 grid.
