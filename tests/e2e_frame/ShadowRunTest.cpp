@@ -112,19 +112,9 @@ std::string CasterOnFloorScene(const std::string& caster, float elevation, const
 // The box between two corners, of a bright self-lit double-sided material, as six quads.
 std::string BrightBox(const Corner& low, const Corner& high)
 {
-    const float x[2] = {low.x, high.x};
-    const float y[2] = {low.y, high.y};
-    const float z[2] = {low.z, high.z};
-    auto corner = [&](int i) { return std::array<float, 3>{x[i & 1], y[(i >> 1) & 1], z[(i >> 2) & 1]}; };
-    const int faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
-                             {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-    std::vector<FrameGrab::QuadCorners> quads;
-    for (const auto& face : faces)
-        quads.push_back({corner(face[0]), corner(face[1]), corner(face[2]), corner(face[3])});
-    return FrameGrab::QuadGeometry(
-        {"<Diffuse=<X=0.0><Y=0.0><Z=0.0><W=1.0>><Self=<X=0.8><Y=0.8><Z=0.8><W=1.0>>"
-         "<RenderMask=<DoubleSided>>"},
-        quads);
+    return FrameGrab::QuadGeometry({"<Diffuse=<X=0.0><Y=0.0><Z=0.0><W=1.0>><Self=<X=0.8><Y=0.8><Z=0.8><W=1.0>>"
+                                    "<RenderMask=<DoubleSided>>"},
+                                   FrameGrab::BoxQuads({low.x, low.y, low.z}, {high.x, high.y, high.z}));
 }
 
 // The floor's ambient level (grey 0.5 under ambient 0.2) and ten levels more: "very dark".
