@@ -331,7 +331,7 @@ bool nRaytracer::Trace(nPicture& picture, int32_t width, int32_t height)
     {
         nLogHolder::Get() << "[!] Cannot raytrace: " << released
                           << " object(s) of the scene have no polygons left, released by the renderer "
-                             "after upload; run with -R, or have the project call "
+                             "after upload; run the scene with -R <folder>, or have the project call "
                              "RendererSetCleanResourceOnSetup(g_render, false) before it loads the scene.\n";
         return false;
     }

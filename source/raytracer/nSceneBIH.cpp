@@ -91,6 +91,14 @@ bool IsShown(nMObject& object)
            !(item.GetFlags() & ItemFlagInvisible);
 }
 
+bool HasBoundBone(const nObjectSkin& skin)
+{
+    for (uint32_t index = 0; index < skin.GetCount(); ++index)
+        if (*skin.bones.At(index))
+            return true;
+    return false;
+}
+
 // A shown object whose polygons the renderer let go after uploading them: a frame would miss it.
 bool LostPolygonsToRenderer(nMObject& object)
 {
@@ -159,8 +167,7 @@ bool nSceneBIH::AddObject(nMObject* item, nGeometry* geometry, nGeometry* traced
 {
     if (m_objectCount >= m_objects.GetCount() || !IsTraceable(traced))
         return false;
-    if (skin.matrices && skin.count && traced->GetBoneCount() && traced->weights.GetCount() &&
-        traced->HasMaterialFlags(MaterialSkinned))
+    if (skin.matrices && skin.count && traced->GetBoneCount() && traced->weights.GetCount())
     {
         nGeometry* copy = CreateSkinnedGeometry(*traced, skin.matrices, skin.count);
         if (!copy)
@@ -239,9 +246,11 @@ bool nSceneBIH::GrabScene(nScene* scene, uint32_t pass)
         nObject& item = candidate.object->GetObject();
         const nMatrix4 world = candidate.placement.Multiply(item.GetWorldMatrix());
         const nMatrix3 rotation = item.GetRotationMatrix();
-        // A skinned object is traced in the pose its bones give now, not the one of the last update.
+        // A skinned object is traced in the pose its bones give now, not the one of the last update,
+        // as the GPU draws it whichever renderer runs; a skin without a bound bone keeps the
+        // geometry's stored pose.
         Skin skin;
-        if (nObjectSkin* bound = item.GetSkin(); bound && bound->GetCount())
+        if (nObjectSkin* bound = item.GetSkin(); bound && HasBoundBone(*bound))
         {
             item.UpdateSkin();
             skin.matrices = bound->matrices.At(0);

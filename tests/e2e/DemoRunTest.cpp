@@ -92,10 +92,10 @@ struct Picture
     bool topFirst;
 };
 
-// A pixel of the hills, which have no material of their own and so are lit in the default white.
+// A pixel of the hills, whose own material is a grassy green: green well above red and blue.
 bool IsHillPixel(const std::array<double, 3>& pixel)
 {
-    return pixel[0] > 190 && pixel[1] > 190 && pixel[2] > 190 && std::abs(pixel[0] - pixel[2]) < 30;
+    return pixel[1] > pixel[0] + 15 && pixel[1] > pixel[2] + 25;
 }
 
 // The raytrace of the demo's last frame against the GPU's grab of it, around the red ball: the
@@ -233,18 +233,21 @@ TEST(DemoRunGl, TheBundledDemoGrabsFramesThatMove)
     }
     EXPECT_EQ(frames.size(), 10u) << "every grabbed frame differs from the others";
 
-    // The hills, which have no material of their own, stand lit in the default white behind the
-    // floor, where the sky showed when nothing drew them: every frame's upper half holds tens of
-    // thousands of their light grey pixels (the smoke and the window hold a few thousand).
+    // The hills stand behind the floor in their own green, shaded by the sun rather than clipped to
+    // a flat white: every frame's upper half holds tens of thousands of their pixels, whose green
+    // spreads over tens of levels between the darkest and the brightest twentieth.
     for (int n = 1; n <= 10; ++n)
     {
         const Picture frame(ReadAll(demo.Out() / ("frame_" + std::to_string(n) + ".tga")));
         ASSERT_TRUE(frame.IsWhole()) << n;
-        uint32_t hillPixels = 0;
+        std::vector<double> greens;
         for (uint32_t y = 0; y < frame.height / 2; ++y)
             for (uint32_t x = 0; x < frame.width; ++x)
-                hillPixels += IsHillPixel(frame.At(x, y));
-        EXPECT_GT(hillPixels, 40000u) << "frame " << n;
+                if (IsHillPixel(frame.At(x, y)))
+                    greens.push_back(frame.At(x, y)[1]);
+        ASSERT_GT(greens.size(), 40000u) << "frame " << n;
+        std::sort(greens.begin(), greens.end());
+        EXPECT_GE(greens[greens.size() * 19 / 20] - greens[greens.size() / 20], 30.0) << "frame " << n;
     }
 
     // The camera ends looking at the ball: the raytrace shows it as the GPU does, without holes.

@@ -52,8 +52,8 @@ const char* const KeepingProjectScript =
 
 const char* const ReleasedLine =
     "[!] Cannot raytrace: 1 object(s) of the scene have no polygons left, released by the renderer after "
-    "upload; run with -R, or have the project call RendererSetCleanResourceOnSetup(g_render, false) before "
-    "it loads the scene.";
+    "upload; run the scene with -R <folder>, or have the project call RendererSetCleanResourceOnSetup(g_render, "
+    "false) before it loads the scene.";
 
 std::string ReadFile(const std::filesystem::path& path)
 {

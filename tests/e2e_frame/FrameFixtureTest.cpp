@@ -167,34 +167,12 @@ std::string Scene(const Row& row)
            "<AmbientIntensity=0.15>" +
            row.globals +
            "><Items=<MCamera=<MItem=<Id=\"Cam\"><UId=0><Active>><Camera=<Item=<Position=<X=0.0><Y=0.0><Z=0.0>"
-           ">>" +
-           registry + ">>" + Object("Room", 1, "room.nmg") + Object("Panes", 2, "panes.nmg") + row.items +
+           ">" +
+           registry + ">>>" + Object("Room", 1, "room.nmg") + Object("Panes", 2, "panes.nmg") + row.items +
            "><CurrentCamera=\"Cam\">>\n";
 }
 
-// A frame as R, G, B bytes, top row first.
-using Frame = std::vector<uint8_t>;
-
-// The engine's grab: an uncompressed 32-bit TGA in B, G, R, A order.
-bool FrameOfGrab(const std::string& grab, Frame& frame)
-{
-    if (grab.size() != 18u + Width * Height * 4u)
-        return false;
-    const bool bottomUp = (static_cast<uint8_t>(grab[17]) & 0x20) == 0;
-    frame.assign(size_t(Width) * Height * 3, 0);
-    for (uint32_t y = 0; y < Height; ++y)
-    {
-        const uint32_t row = bottomUp ? Height - 1 - y : y;
-        for (uint32_t x = 0; x < Width; ++x)
-        {
-            const size_t from = 18 + (size_t(row) * Width + x) * 4;
-            const size_t to = (size_t(y) * Width + x) * 3;
-            for (int c = 0; c < 3; ++c)
-                frame[to + size_t(c)] = static_cast<uint8_t>(grab[from + size_t(2 - c)]);
-        }
-    }
-    return true;
-}
+using FrameGrab::Frame;
 
 // A run-length encoded 24-bit TGA (type 10), top row first; packets never cross a row.
 std::string EncodeFixture(const Frame& frame)
@@ -322,8 +300,9 @@ protected:
         const KestrunRun run = RunKestrun(directory.Path(), arguments);
         ASSERT_EQ(run.exitCode, 0) << run.output;
         EXPECT_EQ(run.output.find("[!]"), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("Unknown tag"), std::string::npos) << run.output;
         ASSERT_NE(run.output.find("SetRenderTechnique(): 160x120"), std::string::npos) << run.output;
-        ASSERT_TRUE(FrameOfGrab(Read(directory.Path() / "grab.tga"), frame)) << run.output;
+        ASSERT_TRUE(FrameGrab::FrameOfTga(Read(directory.Path() / "grab.tga"), Width, Height, frame)) << run.output;
     }
 
     // The row's frame, stored again first when asked to, against the stored one.

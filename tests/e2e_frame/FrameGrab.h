@@ -138,6 +138,43 @@ inline void ExpectNear(const Pixel& actual, const Pixel& expected, int tolerance
 // Four corners (x, y, z) of a polygon.
 using QuadCorners = std::array<std::array<float, 3>, 4>;
 
+// The six faces of the box between two opposite corners.
+inline std::vector<QuadCorners> BoxQuads(const std::array<float, 3>& low, const std::array<float, 3>& high)
+{
+    auto corner = [&](int i)
+    { return std::array<float, 3>{(i & 1) ? high[0] : low[0], (i & 2) ? high[1] : low[1], (i & 4) ? high[2] : low[2]}; };
+    const int faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    std::vector<QuadCorners> quads;
+    for (const auto& face : faces)
+        quads.push_back({corner(face[0]), corner(face[1]), corner(face[2]), corner(face[3])});
+    return quads;
+}
+
+// A frame as R, G, B bytes, top row first.
+using Frame = std::vector<uint8_t>;
+
+// An uncompressed 32-bit TGA of width x height pixels (B, G, R, A, either row order) as a frame;
+// false for anything else.
+inline bool FrameOfTga(const std::string& tga, uint32_t width, uint32_t height, Frame& frame)
+{
+    if (tga.size() != 18u + size_t(width) * height * 4u || uint8_t(tga[2]) != 2 || uint8_t(tga[16]) != 32)
+        return false;
+    const bool bottomUp = (static_cast<uint8_t>(tga[17]) & 0x20) == 0;
+    frame.assign(size_t(width) * height * 3, 0);
+    for (uint32_t y = 0; y < height; ++y)
+    {
+        const uint32_t row = bottomUp ? height - 1 - y : y;
+        for (uint32_t x = 0; x < width; ++x)
+        {
+            const size_t from = 18 + (size_t(row) * width + x) * 4;
+            const size_t to = (size_t(y) * width + x) * 3;
+            for (int c = 0; c < 3; ++c)
+                frame[to + size_t(c)] = static_cast<uint8_t>(tga[from + size_t(2 - c)]);
+        }
+    }
+    return true;
+}
+
 // One geometry of four-cornered polygons: polygon i takes material i, or the last material when
 // there are fewer materials than polygons.
 inline std::string QuadGeometry(const std::vector<std::string>& materials,

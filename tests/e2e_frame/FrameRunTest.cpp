@@ -132,7 +132,8 @@ TEST_P(FrameRun, ALitQuadShowsDiffuseAndAmbientAndTheCornersStayBlack)
 
 // Range attenuates linearly: the quad's centre 1 from a light of range 3 gets 2/3 of it, 5 from a
 // light of range 20 3/4. The first light's reach lies ahead of the camera, the second's around it,
-// as does the reach of a spot light just behind the camera, which lights the centre fully.
+// as does the reach of a spot light just behind the camera, which lights the centre fully, and
+// with a range of 12 half as much: its lamp lies outside the view, its cone reaches into it.
 TEST_P(FrameRun, ALightsReachLightsTheSameAheadOfAndAroundTheCamera)
 {
     auto lamp = [](const char* z, const char* range)
@@ -144,9 +145,16 @@ TEST_P(FrameRun, ALightsReachLightsTheSameAheadOfAndAroundTheCamera)
     ExpectNear(At(Width / 2, Height / 2), {111, 111, 111}, 4, "range 3");
     Run(Scene(QuadObject + lamp("0.0", "20.0")));
     ExpectNear(At(Width / 2, Height / 2), {121, 121, 121}, 4, "range 20");
-    Run(Scene(QuadObject + "<MLight=<MItem=<Id=\"Lamp\"><UId=2><Active>><Light=<Item=<Position=<X=0.0><Y=0.0>"
-                           "<Z=-1.0>>><Type=\"Spot\"><ConeAngle=0.6><EdgeAngle=0.1><VolumeRange=30.0>>>"));
+    auto spot = [](const char* range)
+    {
+        return std::string("<MLight=<MItem=<Id=\"Lamp\"><UId=2><Active>><Light=<Item=<Position=<X=0.0><Y=0.0>"
+                           "<Z=-1.0>>><Type=\"Spot\"><ConeAngle=0.6><EdgeAngle=0.1><VolumeRange=30.0>") +
+               range + ">>";
+    };
+    Run(Scene(QuadObject + spot("")));
     ExpectNear(At(Width / 2, Height / 2), {153, 153, 153}, 4, "spot");
+    Run(Scene(QuadObject + spot("<Range=12.0>")));
+    ExpectNear(At(Width / 2, Height / 2), {90, 90, 90}, 4, "spot of range 12");
 }
 
 TEST_P(FrameRun, AQuadTurnedAwayFromTheLightShowsOnlyTheAmbientPart)

@@ -295,6 +295,36 @@ TEST_P(PostChainRun, SSAOLeavesAFlatFaceEven)
     ExpectNear(At(Width / 2, Height / 2), {128, 128, 128}, 2, "the centre");
 }
 
+// A grey face over the whole screen that recedes towards its top at half a right angle, under
+// SSAO laid straight over the frame or blurred first: a flat face occludes nothing of itself, so
+// the strips three pixels deep along the frame's four edges (where the occlusion's points fall
+// outside the frame) are on average within a level of the frame without SSAO.
+TEST_P(PostChainRun, SSAOLeavesNoBandAlongTheFramesEdges)
+{
+    const std::string geometry = Geometry(
+        Grey, {{{{-12.0f, -4.0f, 4.0f}, {-12.0f, 8.0f, 16.0f}, {12.0f, 8.0f, 16.0f}, {12.0f, -4.0f, 4.0f}}}});
+    Run(Scene(Black), geometry);
+    const std::string plain = grab;
+    const auto darkening = [&](uint32_t x0, uint32_t x1, uint32_t y0, uint32_t y1)
+    {
+        double sum = 0.0;
+        for (uint32_t y = y0; y < y1; ++y)
+            for (uint32_t x = x0; x < x1; ++x)
+                sum += FrameGrab::PixelAt(plain, x, y)[0] - At(x, y)[0];
+        return sum / (double(x1 - x0) * double(y1 - y0));
+    };
+    for (const char* fastBlur : {"True", "False"})
+    {
+        SCOPED_TRACE(std::string("FastBlur ") + fastBlur);
+        Run(Scene(Black, "<PostProcess=<SSAO=<Strength=1.0>>>"), geometry,
+            std::string("<PostProcess=<SSAO=<FastBlur=") + fastBlur + ">>>");
+        EXPECT_LE(darkening(0, Width, 0, 3), 1.0) << "top";
+        EXPECT_LE(darkening(0, Width, Height - 3, Height), 1.0) << "bottom";
+        EXPECT_LE(darkening(0, 3, 0, Height), 1.0) << "left";
+        EXPECT_LE(darkening(Width - 3, Width, 0, Height), 1.0) << "right";
+    }
+}
+
 std::string TechniqueName(const testing::TestParamInfo<bool>& info)
 {
     return info.param ? "Deferred" : "Forward";

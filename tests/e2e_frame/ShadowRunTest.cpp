@@ -9,6 +9,8 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -92,7 +94,37 @@ std::string Scene(const std::string& light)
     return SceneOf(Object("Ground", 1, "ground.nmg") + Object("Occluder", 2, "occluder.nmg") + light);
 }
 
+// A bright self-lit caster standing on a grey floor 40 units square, seen from six units up
+// looking down at (0, 0, 10), under a sun shining from +x at the elevation given (radians).
+std::string CasterOnFloorScene(const std::string& caster, float elevation, const std::string& shadow)
+{
+    std::string text =
+        SceneOf(Object("Floor", 1, "floor.nmg") + Object("Caster", 2, caster.c_str()) +
+                "<MCamera=<MItem=<Id=\"High\"><UId=5><Active>><Camera=<Item=<Position=<X=0.0>"
+                "<Y=6.0><Z=0.0>><Target=<X=0.0><Y=0.0><Z=10.0>><ItemFlag=<HasTarget>>>>>"
+                "<MLight=<MItem=<Id=\"Sun\"><UId=3><Active>><Light=<Item=<Position=<X=0.0>"
+                "<Y=30.0><Z=0.0>><Rotation=<X=" +
+                std::to_string(elevation) + "><Y=-1.5707963><Z=0.0>>><Type=\"Parallel\">" + shadow + ">>");
+    const std::string current = "<CurrentCamera=\"Cam\">";
+    return text.replace(text.find(current), current.size(), "<CurrentCamera=\"High\">");
+}
+
+// The box between two corners, of a bright self-lit double-sided material, as six quads.
+std::string BrightBox(const Corner& low, const Corner& high)
+{
+    return FrameGrab::QuadGeometry({"<Diffuse=<X=0.0><Y=0.0><Z=0.0><W=1.0>><Self=<X=0.8><Y=0.8><Z=0.8><W=1.0>>"
+                                    "<RenderMask=<DoubleSided>>"},
+                                   FrameGrab::BoxQuads({low.x, low.y, low.z}, {high.x, high.y, high.z}));
+}
+
+// The floor's ambient level (grey 0.5 under ambient 0.2) and ten levels more: "very dark".
+constexpr int VeryDark = 26 + 10;
+
 using Pixel = std::array<int, 3>; // R, G, B
+
+// The launcher's "Low" shadows, and the most the sun's shadow takes.
+const char* const SmallMapTwoSplits = "<ShadowMapping=<Size=512><PSSM=<Split=2>>>";
+const char* const LargeMapFourSplits = "<ShadowMapping=<Size=4096><PSSM=<Split=4>>>";
 
 // Each scene runs under both techniques, named by the parameter as engine.cfg gives "Technique".
 class ShadowRun : public testing::TestWithParam<const char*>
@@ -118,6 +150,22 @@ protected:
 
     // The red channel at (x, y), (0, 0) the top left pixel.
     int RedAt(uint32_t x, uint32_t y) const { return FrameGrab::PixelAt(grab, x, y)[0]; }
+
+    // How many pixels of the grab are darker in red than in the frame before by more than the
+    // tolerance, and by how much the deepest is.
+    std::pair<uint32_t, int> DarkenedFrom(const std::string& before, int tolerance) const
+    {
+        uint32_t darkened = 0;
+        int deepest = 0;
+        for (uint32_t y = 0; y < Height; ++y)
+            for (uint32_t x = 0; x < Width; ++x)
+            {
+                const int difference = FrameGrab::PixelAt(before, x, y)[0] - RedAt(x, y);
+                darkened += difference > tolerance;
+                deepest = std::max(deepest, difference);
+            }
+        return {darkened, deepest};
+    }
 
     int BrightestOfCentreRow() const
     {
@@ -214,15 +262,7 @@ TEST_P(ShadowRun, ALightsShadowLeavesAGrazingFloorAndTheFootOfAWallAsLit)
         const std::string unshadowed = grab;
         ASSERT_GT(RedAt(Width / 2, Height * 3 / 4), 30) << "the floor is lit";
         Run(SceneOf(room + light("<Shadow=\"Map\">")));
-        uint32_t darkened = 0;
-        int deepest = 0;
-        for (uint32_t y = 0; y < Height; ++y)
-            for (uint32_t x = 0; x < Width; ++x)
-            {
-                const int difference = FrameGrab::PixelAt(unshadowed, x, y)[0] - RedAt(x, y);
-                darkened += difference > 1;
-                deepest = std::max(deepest, difference);
-            }
+        const auto [darkened, deepest] = DarkenedFrom(unshadowed, 1);
         EXPECT_EQ(darkened, 0u) << "the deepest by " << deepest;
     }
 }
@@ -230,7 +270,8 @@ TEST_P(ShadowRun, ALightsShadowLeavesAGrazingFloorAndTheFootOfAWallAsLit)
 // A flat floor seen from high above and behind, under a low sun that shadows nothing on it:
 // turning the shadow on darkens no pixel of the floor by more than two levels, in any split,
 // whether the sun shines along the view (where the splits' texels striped the floor) or across it
-// (where they formed a moire).
+// (where they formed a moire), with the default splits and map, two splits of a small map and four
+// of a large one.
 TEST_P(ShadowRun, ASunsShadowLeavesAnUnshadowedFlatFloorAsLit)
 {
     directory.WriteFile("floor.nmg",
@@ -252,17 +293,84 @@ TEST_P(ShadowRun, ASunsShadowLeavesAnUnshadowedFlatFloorAsLit)
         Run(scene(""));
         const std::string unshadowed = grab;
         ASSERT_GT(RedAt(Width / 2, Height / 2), 30) << "the floor is lit";
-        Run(scene("<Shadow=\"Map\">"));
-        uint32_t darkened = 0;
-        int deepest = 0;
+        for (const char* map : {"", SmallMapTwoSplits, LargeMapFourSplits})
+        {
+            SCOPED_TRACE(map);
+            Run(scene("<Shadow=\"Map\">"), map);
+            const auto [darkened, deepest] = DarkenedFrom(unshadowed, 2);
+            EXPECT_EQ(darkened, 0u) << "the deepest by " << deepest;
+        }
+    }
+}
+
+// A low wall 24 units long running away from the camera, 0.6 high, under a sun low and high: on
+// every sampled row its shadow starts at its foot (the floor two pixels beside it is very dark)
+// and the blur of its far edge widens smoothly as the depth grows, never by a jump where the
+// shadow passes from one split into the next, with the default splits and map, two splits of a
+// small map and four of a large one.
+TEST_P(ShadowRun, ASunsShadowStartsAtItsCasterAndBlursWithoutASeam)
+{
+    directory.WriteFile("floor.nmg",
+                        Quad({Corner{-20, 0, -5}, Corner{-20, 0, 35}, Corner{20, 0, 35}, Corner{20, 0, -5}}));
+    directory.WriteFile("wall.nmg", BrightBox({0.9f, 0.0f, 2.0f}, {1.1f, 0.6f, 26.0f}));
+    for (const float elevation : {0.2f, 1.2f})
+        for (const char* map : {"", SmallMapTwoSplits, LargeMapFourSplits})
+        {
+            SCOPED_TRACE(std::to_string(elevation) + " " + map);
+            Run(CasterOnFloorScene("wall.nmg", elevation, "<Shadow=\"Map\">"), map);
+            int previousBlur = -1;
+            for (uint32_t y = 10; y < Height; y += 10)
+            {
+                const int lit = RedAt(2, y);
+                uint32_t wall = 0;
+                while (wall < Width && RedAt(wall, y) < 150)
+                    ++wall;
+                ASSERT_LT(wall, Width) << "the wall at row " << y;
+                ASSERT_GT(wall, 2u);
+                EXPECT_LE(RedAt(wall - 2, y), VeryDark) << "beside the wall's foot at row " << y;
+                uint32_t x = wall - 1;
+                while (x > 0 && RedAt(x, y) <= VeryDark)
+                    --x;
+                int blur = 0;
+                for (; x > 0 && RedAt(x, y) < lit - 3; --x)
+                    ++blur;
+                if (previousBlur >= 0)
+                {
+                    EXPECT_LE(std::abs(blur - previousBlur), 2) << "the far edge's blur at row " << y;
+                }
+                previousBlur = blur;
+            }
+        }
+}
+
+// A bright post 0.3 units thick and 2.5 high, ten units ahead, under the sun low, halfway and
+// high: with two splits of a small map (the launcher's "Low") its shadow is as dark as with three,
+// at least four fifths as many of its pixels very dark (no more than a fifth of the way from the
+// ambient level to the lit floor's, which the bottom left corner shows).
+TEST_P(ShadowRun, TwoSplitsShadowAPostAsDarklyAsThree)
+{
+    directory.WriteFile("floor.nmg",
+                        Quad({Corner{-20, 0, -5}, Corner{-20, 0, 35}, Corner{20, 0, 35}, Corner{20, 0, -5}}));
+    directory.WriteFile("post.nmg", BrightBox({0.65f, 0.0f, 9.85f}, {0.95f, 2.5f, 10.15f}));
+    auto veryDarkPixels = [&]
+    {
+        const int ambient = 26;
+        const int veryDark = ambient + (RedAt(2, Height - 2) - ambient) / 5;
+        uint32_t count = 0;
         for (uint32_t y = 0; y < Height; ++y)
             for (uint32_t x = 0; x < Width; ++x)
-            {
-                const int difference = FrameGrab::PixelAt(unshadowed, x, y)[0] - RedAt(x, y);
-                darkened += difference > 2;
-                deepest = std::max(deepest, difference);
-            }
-        EXPECT_EQ(darkened, 0u) << "the deepest by " << deepest;
+                count += RedAt(x, y) <= veryDark;
+        return count;
+    };
+    for (const float elevation : {0.2f, 0.6f, 1.2f})
+    {
+        SCOPED_TRACE(elevation);
+        Run(CasterOnFloorScene("post.nmg", elevation, "<Shadow=\"Map\">"),
+            "<ShadowMapping=<Size=512><PSSM=<Split=3>>>");
+        const uint32_t threeSplits = veryDarkPixels();
+        EXPECT_GT(threeSplits, 50u);
+        Run(CasterOnFloorScene("post.nmg", elevation, "<Shadow=\"Map\">"), SmallMapTwoSplits);
+        EXPECT_GE(veryDarkPixels() * 5, threeSplits * 4) << "against " << threeSplits << " with three splits";
     }
 }
 

@@ -131,4 +131,59 @@ TEST(SkinRun, ABoneReboundToAMovedItemCarriesTheSkinAndUnbindingRestoresItsPose)
     EXPECT_NEAR(movedFirst, storedLast + 1, 2);
 }
 
+// The square hangs on bone 0, bound to BoneA a unit and a half to the right: the GPU frame, a
+// trace in that GPU run (whose project keeps the polygons) and the frames of a run with the null
+// renderer (-R) all show it there.
+TEST(SkinRun, ARaytraceShowsTheSkinInThePoseItsBonesGive)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no display";
+    TemporaryDirectory directory;
+    directory.WriteFile("quad.nmg", SkinnedQuad);
+    std::string scene = SkinnedScene;
+    const std::string boneA = Item("BoneA", 3);
+    scene.replace(scene.find(boneA), boneA.size(),
+                  "<MCamera=<MItem=<Id=\"BoneA\"><UId=3><Active>><Camera=<Item=<Position=<X=1.5><Y=0.0>"
+                  "<Z=0.0>>>>>");
+    directory.WriteFile("s.nms", scene);
+    directory.WriteFile("s.nut", R"(
+class S {
+    frames = 0;
+    function OnRenderDone(s) {
+        if (++frames != 3) return;
+        if (g_context_project) {
+            local picture = PictureNew();
+            RendererGrabDisplayToPicture(g_render, picture);
+            PictureSaveTGA(picture, "grab.tga");
+            local tracer = EngineNewRaytracer(g_engine);
+            RaytracerSetScene(tracer, s);
+            print("traced " + RaytracerTrace(tracer, "trace.tga", 320, 240));
+            ProjectEnd(g_project);
+        }
+        SceneEnd(s);
+    }
+}
+)");
+    directory.WriteFile(
+        "p.ngp", "<NML=1.0>\n<Environment=<Name=\"Keep\"><ScriptUnit=<Script=\"p.nut\"><Class=\"P\">>>");
+    directory.WriteFile("p.nut",
+                        "class P { function OnSetup(p) { RendererSetCleanResourceOnSetup(g_render, false); "
+                        "ProjectAddLayer(p, ProjectInstantiateScene(p, \"s.nms\"), 0.0); } }");
+    directory.WriteFile("engine.cfg", "<NML=1.0>\n<Width=320><Height=240>\n");
+    const KestrunRun gpu = RunKestrun(directory.Path(), {"p.ngp", "-P", "-r", "egl2", "-m", "none", "-CC",
+                                                         FrameGrab::CoreData, "-C", "engine.cfg"});
+    ASSERT_EQ(gpu.exitCode, 0) << gpu.output;
+    ASSERT_TRUE(HasLine(gpu.output, "[S] traced true")) << gpu.output;
+    const KestrunRun offline =
+        RunKestrun(directory.Path(), {"s.nms", "-r", "none", "-m", "none", "-CC", FrameGrab::CoreData, "-R",
+                                      "frames", "-Rw", "320", "-Rh", "240"});
+    ASSERT_EQ(offline.exitCode, 0) << offline.output;
+
+    const auto [first, last] = RedColumns(ReadFile(directory.Path() / "grab.tga"));
+    EXPECT_NEAR(first, int(Width / 2) + 38, 2) << "the GPU frame";
+    EXPECT_EQ(last, int(Width) - 1);
+    for (const char* trace : {"trace.tga", "frames/out_00002.tga"})
+        EXPECT_NEAR(RedColumns(ReadFile(directory.Path() / trace)).first, first, 2) << trace;
+}
+
 } // namespace

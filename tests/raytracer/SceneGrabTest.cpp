@@ -111,7 +111,6 @@ TEST_F(SceneGrabTest, ASkinnedGeometryIsTracedAsACopyInItsPose)
     geometry->weights.At(0)->weights[0] = 1.0f;
     *geometry->weights.At(1) = nSkinWeight{{1.0f, 0.0f, 0.0f, 0.0f}, {1, 0, 0, 0}};
     *geometry->weights.At(2) = nSkinWeight{{0.5f, 0.5f, 0.0f, 0.0f}, {0, 1, 0, 0}};
-    geometry->GetMaterial(0)->renderFlags |= 16384;
     nMObject* object = scene->NewObject("Skinned", geometry);
     const nMatrix4 skin[2] = {nMatrix4(), nMatrix4::FromTranslation(0.0f, 0.0f, 2.0f)};
 
@@ -128,9 +127,8 @@ TEST_F(SceneGrabTest, ASkinnedGeometryIsTracedAsACopyInItsPose)
     EXPECT_EQ(copy.GetMaterial(0), geometry->GetMaterial(0));
     EXPECT_NE(copy.tree, nullptr);
 
-    // Without the skinned render flag the geometry is traced as it is stored.
-    geometry->GetMaterial(0)->renderFlags &= ~16384u;
-    ASSERT_TRUE(hierarchy.AddObject(object, geometry, geometry, nMatrix4(), nMatrix3(), 1.0f, {skin, 2}));
+    // Without a skin (no bone bound) the geometry is traced as it is stored.
+    ASSERT_TRUE(hierarchy.AddObject(object, geometry, geometry, nMatrix4(), nMatrix3(), 1.0f, {}));
     EXPECT_EQ(hierarchy.GetObject(1).traced.Get(), geometry);
 
     // Bones beyond the matrices are left out: the others place the vertex.

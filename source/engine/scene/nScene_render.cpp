@@ -2,7 +2,7 @@
 
 #include "core/base/nLog.h"
 #include "core/math/nFrustum.h"
-#include "core/math/nMinMax.h"
+#include "core/math/nScalar.h"
 #include "engine/Quenvar.h"
 #include "engine/items/nCamera.h"
 #include "engine/items/nLight.h"
@@ -19,6 +19,7 @@
 #include "ui/nScene2D.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <new>
 
@@ -26,15 +27,19 @@ namespace
 {
 constexpr uint32_t ClearAllMasks = 0xFFFFFFFFu;
 
-void SpotCorners(nLight& light, nVector* corners)
+// The box that holds a spot's cone out to its range, in the light's own space (the cone opens
+// along +z from the lamp), its corners placed in the world by the light's world matrix. The lamp
+// itself may lie outside the view while its cone lights what the view shows.
+void SpotConeCorners(nLight& light, float range, nVector* corners)
 {
-    nMinMax box;
-    light.GetMinMax(box);
+    const float angle = std::clamp(light.GetConeAngle() + light.GetEdgeAngle(), 0.0f, kPi);
+    const float side = angle < 0.5f * kPi ? range * std::sin(angle) : range;
+    const float back = std::min(0.0f, range * std::cos(angle));
     const nMatrix4& world = light.GetWorldMatrix();
     for (int index = 0; index < 8; ++index)
     {
-        const nVector corner(index & 1 ? box.max.x : box.min.x, index & 2 ? box.max.y : box.min.y,
-                             index & 4 ? box.max.z : box.min.z, 1.0f);
+        const nVector corner(index & 1 ? side : -side, index & 2 ? side : -side, index & 4 ? range : back,
+                             1.0f);
         world.TransformVector4Array(&corners[index], &corner, 1);
     }
 }
@@ -52,7 +57,7 @@ bool Reaches(nLight& light, const nVector& point, const nFrustum& frustum)
     if (light.GetType() == LightTypeSpot)
     {
         nVector corners[8];
-        SpotCorners(light, corners);
+        SpotConeCorners(light, range, corners);
         return frustum.TestCorners(corners) != 0;
     }
     return true;

@@ -92,6 +92,17 @@ void nEGLRenderer::EnableFaceCulling(bool enable)
     enable ? glEnable(GL_CULL_FACE) : glDisable(GL_CULL_FACE);
 }
 
+void nEGLRenderer::SetDepthOffset(float slope, float units)
+{
+    if (slope == 0.0f && units == 0.0f)
+    {
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        return;
+    }
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(slope, units);
+}
+
 void nEGLRenderer::SetDepthFunc(uint32_t func)
 {
     GLenum value = 0;

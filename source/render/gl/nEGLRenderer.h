@@ -49,6 +49,7 @@ public:
     void SetDepthFunc(uint32_t func) override;
     void EnableDepthTest(bool enable) override;
     void EnableDepthWrite(bool enable) override;
+    void SetDepthOffset(float slope, float units) override;
     void SetBlendFunc(uint32_t source, uint32_t destination) override;
     void EnableBlending(bool enable) override;
     void EnableMultisample(bool enable) override;

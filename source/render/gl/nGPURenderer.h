@@ -238,6 +238,9 @@ public:
     virtual void SetDepthFunc(uint32_t func) = 0;
     virtual void EnableDepthTest(bool enable) = 0;
     virtual void EnableDepthWrite(bool enable) = 0;
+    // Depth written by filled polygons moves away by slope times the polygon's largest depth change
+    // per pixel plus units times the depth buffer's smallest step; 0 and 0 write it unmoved.
+    virtual void SetDepthOffset(float slope, float units) = 0;
     virtual void SetBlendFunc(uint32_t source, uint32_t destination) = 0;
     virtual void EnableBlending(bool enable) = 0;
     virtual void EnableMultisample(bool enable) = 0;

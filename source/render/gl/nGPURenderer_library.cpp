@@ -87,11 +87,14 @@ bool nGPURenderer::ReadLibraryShader(const char* path, nShader& shader) const
 {
     if (!path || !shader.Load(path))
         return false;
-    const char* const macros[] = {"#(UnpackNormalDepth)", "#(ComputePCF)", "#(DispatchPSSM)",
-                                  "#(MoveTowardsLight)", nullptr};
-    const char* texts[] = {GetDictionaryText("UnpackGBuffer:Float;"), GetDictionaryText(GetPCFTag()),
+    const char* const macros[] = {"#(UnpackNormalDepth)", "#(ComputePCF)",       "#(SplitShadow)",
+                                  "#(DispatchPSSM)",      "#(MoveTowardsLight)", nullptr};
+    const char* texts[] = {GetDictionaryText("UnpackGBuffer:Float;"),
+                           GetDictionaryText(GetPCFTag()),
+                           GetDictionaryText(nMaterialPassTexts().splitShadowTag),
                            GetDictionaryText(GetPSSMTag()),
-                           GetDictionaryText(nMaterialPassTexts().towardsLightTag), nullptr};
+                           GetDictionaryText(nMaterialPassTexts().towardsLightTag),
+                           nullptr};
     for (int i = 0; macros[i]; ++i)
     {
         if (!texts[i])
@@ -146,6 +149,7 @@ nMaterialPassTexts nGPURenderer::GetMaterialPassTexts() const
     texts.pcf = GetDictionaryText(texts.pcfTag);
     texts.psm = GetDictionaryText(texts.psmTag);
     texts.towardsLight = GetDictionaryText(texts.towardsLightTag);
+    texts.splitShadow = GetDictionaryText(texts.splitShadowTag);
     texts.pssmTag = GetPSSMTag();
     texts.pssm = GetDictionaryText(texts.pssmTag);
     texts.splitCount = GetPSSMSplitCount();

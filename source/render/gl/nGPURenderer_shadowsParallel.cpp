@@ -2,6 +2,7 @@
 
 #include "core/math/nFrustum.h"
 #include "render/gl/nGPUShadowView.h"
+#include "render/gl/nGPUVisibleDepths.h"
 #include "render/nLightSource.h"
 #include "render/nRenderView.h"
 
@@ -15,6 +16,21 @@ constexpr float MinPSSMNear = 0.001f;
 // A slice that collapses to a point or a plane still gets a projection that divides by nothing.
 constexpr float MinShadowExtent = 0.001f;
 constexpr uint32_t MaxPSSMSplits = 4;
+// The share of a split, at its far end, over which the split shadow text of the shader dictionary
+// blends a position's look-up into the next split: the next split's camera reaches back over it.
+constexpr float SplitBlendShare = 0.2f;
+constexpr float VisibleDepthMargin = 1.01f;
+// Texels of a cell kept around its slice, so that the filter's taps around a position at the
+// slice's edge and its lift off its surface stay in the cell and never read the next one.
+constexpr int32_t CellBorderTexels = 4;
+// The casters' depth moves away from the sun by their own slope over this many texels and a few of
+// the depth buffer's steps. With the look-up's lift off its surface (the split shadow text of the
+// shader dictionary) it keeps a surface's slope behind the filter's two texels of reach, while a
+// caster met face on (a post under a low sun) barely moves, so its shadow starts at its foot; a
+// larger share here detaches the shadows of casters met at a slant, a larger lift moves look-ups
+// sideways into neighbouring casters.
+constexpr float CasterDepthSlopes = 1.25f;
+constexpr float CasterDepthSteps = 4.0f;
 // The splits' cells of the atlas, a 2 x 2 grid.
 constexpr float SplitCells[MaxPSSMSplits][2] = {{0.0f, 0.0f}, {0.5f, 0.0f}, {0.0f, 0.5f}, {0.5f, 0.5f}};
 
@@ -118,16 +134,41 @@ void nGPURenderer::RenderShadowParallelSplits(nLightSource& light, const nLightS
     const float zFar = viewCamera.GetViewZFar();
     // The casters redraw the view item, which leaves the camera's frustum alone; a copy keeps it so.
     const nFrustum viewFrustum = viewCamera.GetViewFrustum();
+    // The splits share what the view shows of the scene, up to the light's shadow distance; the
+    // last split reaches a little past the farthest surface, which the look-up takes only when it
+    // lies nearer than the split's end.
+    float nearest = zNear;
+    float farthest = settings.shadowRange;
+    if (QueuedVisibleDepths(GetRenderQueue(), viewFrustum, viewCamera.GetViewInverseWorldMatrix(), nearest,
+                            farthest))
+    {
+        nearest = std::max(nearest, zNear);
+        farthest = std::min(farthest * VisibleDepthMargin, settings.shadowRange);
+    }
+    if (!(nearest < farthest))
+    {
+        nearest = zNear;
+        farthest = settings.shadowRange;
+    }
     float ends[MaxPSSMSplits];
-    ComputePSSMSplits(zNear, settings.shadowRange, settings.shadowDistribution, count, ends);
+    ComputePSSMSplits(nearest, farthest, settings.shadowDistribution, count, ends);
     const float pullBack = 4.0f * ends[count - 1];
     const int32_t cellSize = static_cast<int32_t>(m_shadowMapSize / 2);
-    float start = std::max(zNear, MinPSSMNear);
+    const float border =
+        cellSize > 4 * CellBorderTexels
+            ? static_cast<float>(cellSize) / static_cast<float>(cellSize - 2 * CellBorderTexels)
+            : 1.0f;
+    float start = std::max(nearest, MinPSSMNear);
+    // The shader takes the first split to start where the ratio of the first two ends would put
+    // the end before it.
+    float previousEnd = count > 1 ? ends[0] * ends[0] / ends[1] : start;
     for (uint32_t split = 0; split < count; ++split)
     {
         nVector corners[8];
         SliceCorners(viewFrustum, zNear, zFar, start, ends[split], corners);
-        const FittedCamera fitted = FitToSlice(light.GetLightWorldMatrix(), corners, pullBack);
+        FittedCamera fitted = FitToSlice(light.GetLightWorldMatrix(), corners, pullBack);
+        fitted.width *= border;
+        fitted.height *= border;
         nFrustum frustum;
         frustum.SetOrthographic(fitted.width, fitted.height, 0.0f, fitted.zFar, &fitted.world, 1.0f, 1.0f);
         nGPUShadowView shadowView(fitted.world, Orthographic(fitted.width, fitted.height, fitted.zFar), frustum);
@@ -135,12 +176,15 @@ void nGPURenderer::RenderShadowParallelSplits(nLightSource& light, const nLightS
         const float cellY = SplitCells[split][1];
         SetViewport(static_cast<int32_t>(cellX * static_cast<float>(m_shadowMapSize)),
                     static_cast<int32_t>(cellY * static_cast<float>(m_shadowMapSize)), cellSize, cellSize);
+        SetDepthOffset(CasterDepthSlopes, CasterDepthSteps);
         RenderShadowCasters(shadowView);
+        SetDepthOffset(0.0f, 0.0f);
         ShadowSplit& record = m_shadowSplits[split];
         record.farDistance = ends[split];
         record.cameraWorld = fitted.world;
         record.shadowMatrix = shadowView.ShadowMatrix(cellX, cellY, 0.5f, 0.5f);
-        start = ends[split];
+        start = ends[split] - SplitBlendShare * (ends[split] - previousEnd);
+        previousEnd = ends[split];
     }
     m_shadowSplitCount = count;
 }

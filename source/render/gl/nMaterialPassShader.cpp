@@ -260,8 +260,10 @@ bool PassBuilder::DirectionalTemplate(bool shadowed)
             Add(("pssm_" + index + "_projection_matrix").c_str(), ShaderTypeMat4,
                 SemanticLightShadowMatrix0 + split, Uniform, Fragment);
         }
-        if (!AddShadowFilter())
+        if (!Require(m_texts.splitShadow, m_texts.splitShadowTag) || !AddShadowFilter())
             return false;
+        m_fragmentDeclarations += m_texts.splitShadow;
+        m_fragmentDeclarations += '\n';
         m_fragment += ShadowStart;
         m_fragment += m_texts.pssm;
         m_fragment += '\n';

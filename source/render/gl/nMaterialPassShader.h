@@ -36,6 +36,8 @@ struct nMaterialPassTexts
     const char* psmTag = "PSM;";
     const char* towardsLight = nullptr; // defines MoveTowardsLight, the spot's lookup offset
     const char* towardsLightTag = "MoveTowardsLight;";
+    const char* splitShadow = nullptr; // defines SplitShadow, one split's look-up
+    const char* splitShadowTag = "SplitShadow;";
     const char* pssm = nullptr;
     const char* pssmTag = "PSSM:3Split;";
     uint32_t splitCount = 3; // 2 to 4

@@ -246,6 +246,47 @@ TEST_F(Scene, RenderSendsSceneEventsAndAnswersLightQueries)
     EXPECT_EQ(lights.GetHead()->value, &high->GetLight());
 }
 
+// A spot with a range is kept while its cone, out to its range, can reach the view, wherever its
+// lamp stands: the view looks along +z from the origin.
+TEST_F(Scene, ARangedSpotIsKeptWhenItsConeCanReachTheView)
+{
+    nFrustum view;
+    view.SetPerspective(1.0f, 0.1f, 100.0f, nullptr, 1.0f, 1.0f);
+    struct Case
+    {
+        const char* name;
+        nVector position;
+        float turn; // about y: 0 shines along +z, a half turn along -z, a quarter turn back along -x
+        float cone;
+        bool kept;
+    };
+    const float quarter = 1.5707963f;
+    const Case cases[] = {
+        {"behind the camera, shining into the view", nVector(0.0f, 0.0f, -1.0f), 0.0f, 0.5f, true},
+        {"behind the camera, shining away", nVector(0.0f, 0.0f, -1.0f), 2.0f * quarter, 0.5f, false},
+        {"beside the view, shining across it", nVector(15.0f, 0.0f, 5.0f), -quarter, 0.5f, true},
+        {"beside the view, shining away", nVector(15.0f, 0.0f, 5.0f), quarter, 0.5f, false},
+        {"a cone wider than a half turn reaches behind its lamp", nVector(0.0f, 0.0f, -3.0f), 2.0f * quarter,
+         2.0f, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        nMLight* spot = scene->NewLight(c.name, LightTypeSpot, 0.5f);
+        nLight& light = spot->GetLight();
+        light.SetRange(12.0f);
+        light.SetConeAngle(c.cone);
+        light.SetEdgeAngle(0.5f);
+        light.SetPosition(c.position);
+        light.SetRotation(nVector(0.0f, c.turn, 0.0f));
+        nList<nLightSource*> lights;
+        scene->GetLightsAt(nVector(0.0f, 0.0f, 0.0f), view, lights, 8);
+        EXPECT_EQ(lights.GetCount(), c.kept ? 1u : 0u);
+        scene->DeleteItem(spot);
+        scene->Update();
+    }
+}
+
 TEST_F(Scene, StatsListTheTimersAndItems)
 {
     scene->NewObject("A");

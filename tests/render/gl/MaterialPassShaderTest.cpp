@@ -124,6 +124,10 @@ TEST_F(MaterialPassShaderTest, ShadowPassesDeclareTheirMapsAndSplits)
     EXPECT_EQ(Count(sources.fragment, "_slice_distance;\n"), 2u);
     EXPECT_EQ(Count(sources.fragment, "uniform mat4 pssm_"), 2u);
     EXPECT_NE(sources.fragment.find("uniform sampler2DShadow pssm;\n"), std::string::npos);
+    const size_t filter = sources.fragment.find("float ComputePCF(");
+    const size_t split = sources.fragment.find("float SplitShadow(");
+    EXPECT_LT(filter, split) << "the split's look-up calls the filter's taps";
+    EXPECT_LT(split, sources.fragment.find("void main()"));
     ASSERT_TRUE(Build(*material, MaterialPassDirectionalShadow, sources, StandInPassTexts(4)));
     EXPECT_EQ(Count(sources.fragment, "_slice_distance;\n"), 4u);
 
@@ -145,8 +149,12 @@ TEST_F(MaterialPassShaderTest, ShadowPassesDeclareTheirMapsAndSplits)
 
     nMaterialPassTexts missing = StandInPassTexts();
     missing.psm = nullptr;
+    missing.splitShadow = nullptr;
     nShader shader;
     EXPECT_FALSE(BuildMaterialPassShader(*material, MaterialPassPointShadow, missing, shader));
+    EXPECT_FALSE(BuildMaterialPassShader(*material, MaterialPassDirectionalShadow, missing, shader));
     EXPECT_EQ(log.text,
-              "[!] No 'PSM;' text in the shader dictionary: pass 4 of material 'default' is not built.\n");
+              "[!] No 'PSM;' text in the shader dictionary: pass 4 of material 'default' is not built.\n"
+              "[!] No 'SplitShadow;' text in the shader dictionary: pass 6 of material 'default' is not "
+              "built.\n");
 }

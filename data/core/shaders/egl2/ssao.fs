@@ -41,8 +41,12 @@ float3 SurfaceNormal(float2 uv, float3 position)
 
 // Screen-space ambient occlusion: twelve points in the hemisphere above the surface, within
 // u_radius, turned per pixel by the noise map; a point the depth buffer shows behind a nearer
-// surface (no further than u_radius in front of it) is occluded. Surfaces beyond u_distance get
-// none. The result darkens through its alpha: (0, 0, 0, occlusion x u_strength).
+// surface (no further than u_radius in front of it) is occluded. A point that falls outside the
+// centres of the viewport's outer texels is not counted: the depth read there would be the edge's,
+// held as the frame clamps to its edge, which stands in front of a surface receding beyond the
+// edge and darkened a band along it. Surfaces beyond u_distance get none.
+// The result darkens through its alpha: (0, 0, 0, occluded share of the points counted x
+// u_strength).
 void main()
 {
 	float depth = ViewDepth(v_uv);
@@ -60,6 +64,8 @@ void main()
 	tangent = dot(tangent, tangent) > 1.0e-6 ? normalize(tangent) : normalize(cross(normal, float3(0.0, 1.0, 0.0)) + float3(1.0e-3, 0.0, 0.0));
 	float3 bitangent = cross(normal, tangent);
 	float occlusion = 0.0;
+	float counted = 0.0;
+	float2 edge = 0.5 * u_ibs;
 	for (int i = 0; i < 12; ++i)
 	{
 		float share = (float(i) + 0.5) / 12.0;
@@ -73,10 +79,14 @@ void main()
 			continue;
 		float2 probeNDC = float2(probe.x * u_zoom * ViewportRatio() / probe.z, probe.y * u_zoom / probe.z);
 		float2 probeUV = (probeNDC * 0.5 + 0.5) * ViewportSpan() + ViewportOrigin();
+		if (any(lessThan(probeUV, ViewportOrigin() + edge)) ||
+		    any(greaterThan(probeUV, ViewportOrigin() + ViewportSpan() - edge)))
+			continue;
+		counted += 1.0;
 		float surface = ViewDepth(probeUV);
 		float inFront = probe.z - surface;
 		if (inFront > 0.02 * u_radius && inFront < u_radius)
 			occlusion += 1.0;
 	}
-	%out.color% = float4(0.0, 0.0, 0.0, clamp(occlusion / 12.0 * u_strength, 0.0, 1.0));
+	%out.color% = float4(0.0, 0.0, 0.0, clamp(occlusion / max(counted, 1.0) * u_strength, 0.0, 1.0));
 }

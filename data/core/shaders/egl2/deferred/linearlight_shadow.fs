@@ -1,5 +1,6 @@
 #(UnpackNormalDepth)
 #(ComputePCF)
+#(SplitShadow)
 
 // Deferred parallel light with shadow. The view-space position comes back from the G-buffer's depth and the
 // pixel's place in the viewport (the projection's x scale is ZoomFactor x the viewport's height
