@@ -8,6 +8,8 @@
 #include "script/nObjectTypeLifetime.h"
 
 #include <atomic>
+#include <unordered_map>
+#include <vector>
 
 namespace
 {
@@ -23,7 +25,9 @@ struct nCObjectList
 
     nMutex mutex;
     nLinkedList handles;
-    nList<nReleasedObject> released;      // owned objects waiting for destruction
+    std::unordered_map<const void*, nCObject*> byObject; // the first record of each object's chain
+    std::vector<nCObject*> waiting;                      // records not yet in the index
+    nList<nReleasedObject> released;                     // owned objects waiting for destruction
     std::atomic<bool> hasReleased{false}; // lets the end of every call skip the lock
 };
 
@@ -98,6 +102,7 @@ void nCObject::Join()
             lifetime && lifetime->addReference)
             lifetime->addReference(m_object);
     list.handles.Add(this, true, true);
+    JoinIndex();
     list.mutex.Unlock();
 }
 
@@ -107,6 +112,7 @@ void nCObject::Leave()
     nCObjectList& list = GetHandleList();
     list.mutex.Lock();
     list.handles.Unlink(this);
+    LeaveIndex();
     if (m_object)
     {
         if (const nObjectTypeLifetime* lifetime = GetObjectTypeLifetime(m_type);
@@ -123,7 +129,97 @@ void nCObject::Leave()
     list.mutex.Unlock();
 }
 
-template <typename Picked> uint32_t nCObject::InvalidateWhere(Picked picked)
+void nCObject::JoinIndex()
+{
+    if (!m_object)
+        return;
+    std::vector<nCObject*>& waiting = GetHandleList().waiting;
+    m_waitingPlace = uint32_t(waiting.size());
+    waiting.push_back(this);
+}
+
+void nCObject::LeaveIndex()
+{
+    nCObjectList& list = GetHandleList();
+    if (m_waitingPlace != NotWaiting)
+    {
+        nCObject* last = list.waiting.back();
+        list.waiting[m_waitingPlace] = last;
+        last->m_waitingPlace = m_waitingPlace;
+        list.waiting.pop_back();
+        m_waitingPlace = NotWaiting;
+        return;
+    }
+    if (!m_indexed)
+        return;
+    if (m_nextOnObject)
+        m_nextOnObject->m_previousOnObject = m_previousOnObject;
+    if (m_previousOnObject)
+        m_previousOnObject->m_nextOnObject = m_nextOnObject;
+    else if (m_nextOnObject)
+        list.byObject[m_object] = m_nextOnObject;
+    else
+        list.byObject.erase(m_object);
+    m_previousOnObject = nullptr;
+    m_nextOnObject = nullptr;
+    m_indexed = false;
+}
+
+// Each waiting record joins the front of its object's chain: the order of a chain means nothing.
+void nCObject::IndexWaiting()
+{
+    nCObjectList& list = GetHandleList();
+    for (nCObject* record : list.waiting)
+    {
+        record->m_waitingPlace = NotWaiting;
+        record->m_indexed = true;
+        const auto [first, added] = list.byObject.try_emplace(record->m_object, record);
+        if (added)
+            continue;
+        record->m_nextOnObject = first->second;
+        first->second->m_previousOnObject = record;
+        first->second = record;
+    }
+    list.waiting.clear();
+}
+
+// A dead record keeps the reference it took and its owned flag; it has nothing left to index.
+void nCObject::MarkDeleted()
+{
+    LeaveIndex();
+    m_type = ObjectTypeDeletedNative;
+    m_object = nullptr;
+}
+
+uint32_t nCObject::Invalidate(const void* object)
+{
+    nCObjectList& list = GetHandleList();
+    uint32_t changed = 0;
+    list.mutex.Lock();
+    IndexWaiting();
+    nCObject* record = nullptr;
+    if (const auto found = list.byObject.find(object); found != list.byObject.end())
+    {
+        record = found->second;
+        list.byObject.erase(found);
+    }
+    // The whole chain left the index with its key.
+    while (record)
+    {
+        nCObject* next = record->m_nextOnObject;
+        record->m_previousOnObject = nullptr;
+        record->m_nextOnObject = nullptr;
+        record->m_indexed = false;
+        record->MarkDeleted();
+        ++changed;
+        record = next;
+    }
+    list.mutex.Unlock();
+    return changed;
+}
+
+uint32_t nCObject::Invalidate(int32_t type, bool (*picked)(const void* object, const void* context),
+                              const void* context)
 {
     nCObjectList& list = GetHandleList();
     uint32_t changed = 0;
@@ -131,28 +227,14 @@ template <typename Picked> uint32_t nCObject::InvalidateWhere(Picked picked)
     for (nLinkedListEntry* entry = list.handles.GetHead(); entry; entry = entry->GetNext())
     {
         nCObject* handle = static_cast<nCObject*>(entry);
-        if (picked(*handle))
+        if (handle->m_type == type && handle->m_object && picked(handle->m_object, context))
         {
-            handle->m_type = ObjectTypeDeletedNative;
-            handle->m_object = nullptr;
+            handle->MarkDeleted();
             ++changed;
         }
     }
     list.mutex.Unlock();
     return changed;
-}
-
-uint32_t nCObject::Invalidate(const void* object)
-{
-    return InvalidateWhere([object](const nCObject& handle) { return handle.m_object == object; });
-}
-
-uint32_t nCObject::Invalidate(int32_t type, bool (*picked)(const void* object, const void* context),
-                              const void* context)
-{
-    return InvalidateWhere(
-        [=](const nCObject& handle)
-        { return handle.m_type == type && handle.m_object && picked(handle.m_object, context); });
 }
 
 // Each entry is taken out under the lock and destroyed outside it: a destroyed object may delete

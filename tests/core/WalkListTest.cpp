@@ -11,6 +11,16 @@ namespace
 // Enough elements that removing most of them passes the point where the array closes up.
 constexpr int kElements = 100;
 
+struct Element
+{
+    uint32_t place = nWalkList<Element*>::NotListed;
+};
+
+uint32_t& PlaceOf(Element* element)
+{
+    return element->place;
+}
+
 struct Fixture
 {
     Fixture()
@@ -19,14 +29,14 @@ struct Fixture
             list.PushBack(&values[index]);
     }
 
-    int IndexOf(const int* value) const { return static_cast<int>(value - values.data()); }
+    int IndexOf(const Element* value) const { return static_cast<int>(value - values.data()); }
 
     // The indices a walk reaches, calling step with each one it reaches.
     std::vector<int> Walk(const std::function<void(int)>& step = {})
     {
         std::vector<int> reached;
-        nWalkList<int*>::Walk walk(list);
-        while (int* value = walk.Next())
+        nWalkList<Element*>::Walk walk(list);
+        while (Element* value = walk.Next())
         {
             reached.push_back(IndexOf(value));
             if (step)
@@ -43,8 +53,8 @@ struct Fixture
         return indices;
     }
 
-    std::array<int, kElements + 10> values{};
-    nWalkList<int*> list;
+    std::array<Element, kElements + 10> values{};
+    nWalkList<Element*> list{PlaceOf};
 };
 } // namespace
 
@@ -107,8 +117,8 @@ TEST(WalkListTest, ANestedWalkSeesWhatTheOuterOneLeftAndClearingEndsBoth)
             if (index != 1)
                 return;
             fixture.list.Remove(&fixture.values[0]);
-            nWalkList<int*>::Walk walk(fixture.list);
-            while (int* value = walk.Next())
+            nWalkList<Element*>::Walk walk(fixture.list);
+            while (Element* value = walk.Next())
             {
                 inner.push_back(fixture.IndexOf(value));
                 if (inner.size() == 3)
@@ -129,9 +139,9 @@ TEST(WalkListTest, ANestedWalkSeesWhatTheOuterOneLeftAndClearingEndsBoth)
 TEST(WalkListTest, TakingTheFirstOutOneAfterAnotherEmptiesTheList)
 {
     Fixture fixture;
-    nWalkList<int*>::Walk running(fixture.list);
+    nWalkList<Element*>::Walk running(fixture.list);
     int taken = 0;
-    while (int* first = fixture.list.GetFirst())
+    while (Element* first = fixture.list.GetFirst())
     {
         EXPECT_EQ(fixture.IndexOf(first), taken);
         EXPECT_TRUE(fixture.list.Remove(first));

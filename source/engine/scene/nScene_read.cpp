@@ -26,6 +26,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <typeinfo>
 #include <utility>
 
@@ -80,6 +81,29 @@ bool ReadCheckedUid(const nMetaTag* tag, const nSceneUidRemap& remap, int32_t& u
     if (!remap.InRange(uid))
     {
         nLogHolder::Get() << "[!] Invalid item UID.\n";
+        return false;
+    }
+    return true;
+}
+
+// A body of a constraint ("UidA" or "UidB"), checked as any file UID; a UID that names no item is
+// placed by the constraint's UID and the key. A missing "UidB" is a pin to the world (the scene
+// writer leaves the tag out for one) and says nothing.
+bool ReadBodyUid(const nMetaTag& entry, const char* key, int32_t constraintUid, const nSceneUidRemap& remap,
+                 int32_t& uid)
+{
+    const nMetaTag* tag = entry.GetTag(key);
+    if (!tag && std::strcmp(key, "UidB") == 0)
+        return false;
+    if (!ReadInteger(tag, uid))
+    {
+        nLogHolder::Get() << "[!] Invalid UID tag.\n";
+        return false;
+    }
+    if (!remap.InRange(uid))
+    {
+        nLogHolder::Get() << "[!] Invalid item UID. Constraint " << constraintUid << ", " << key << " " << uid
+                          << ".\n";
         return false;
     }
     return true;
@@ -436,7 +460,7 @@ void nScene::ReadConstraints(nMetaTag& root, const nSceneUidRemap& remap)
         for (int index = 0; index < 2; ++index)
         {
             int32_t bodyUid = 0;
-            if (!ReadCheckedUid(entry->GetTag(names[index]), remap, bodyUid))
+            if (!ReadBodyUid(*entry, names[index], uid, remap, bodyUid))
                 continue;
             if (nMItem* body = FindLoadedItem(remap, bodyUid))
                 bodies[index] = body->GetPhysicItem();
@@ -579,8 +603,8 @@ void nScene::ReadPhysics(const nMetaTag& physics)
     {
         float frequency = 0.0f;
         // A frequency of 0 or less would give the world no step at all.
-        if (child->GetName() == "Frequency" && child->GetValue().GetFloat(frequency) && frequency > 0.0f)
-            m_physicWorld->SetFixedTimeStep(1.0f / frequency);
+        if (child->GetName() == "Frequency" && child->GetValue().GetFloat(frequency))
+            SetPhysicFrequency(frequency);
     }
 }
 
