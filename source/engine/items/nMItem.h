@@ -5,12 +5,14 @@
 #include "core/base/nList.h"
 #include "core/base/nMemberships.h"
 #include "core/math/nMatrix4.h"
+#include "engine/items/nItemEnclosure.h"
 #include "physics/nPhysicOwner.h"
 #include "platform/nstring/nString.h"
 #include "script/units/nScriptedObject.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class nGroup;
@@ -156,6 +158,9 @@ public:
     // The item is destroyed without its "OnDelete": a stopped run frees what its handlers keep
     // queuing.
     void SkipDeleteEvent() { m_deleteEventSkipped = true; }
+    // Where the item was read, for an item read from a template or for an instance; else null.
+    const std::shared_ptr<const nItemEnclosure>& GetEnclosure() const { return m_enclosure; }
+    void SetEnclosure(std::shared_ptr<const nItemEnclosure> enclosure) { m_enclosure = std::move(enclosure); }
     // Kept by the scene's lists, groups and triggers only.
     nMItemPlaces& GetPlaces() { return m_places; }
     const nMItemPlaces& GetPlaces() const { return m_places; }
@@ -189,5 +194,6 @@ private:
     nMatrix4 m_previousLogicMatrix;
     nItemEventHandler* m_eventHandler;
     size_t m_budgetBytes = 0;
+    std::shared_ptr<const nItemEnclosure> m_enclosure;
     nMItemPlaces m_places;
 };

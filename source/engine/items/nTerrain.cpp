@@ -75,9 +75,16 @@ bool nTerrain::AllocateHeightmap(int32_t gridWidth, int32_t gridHeight, float re
     const uint64_t points =
         gridWidth > 0 && gridHeight > 0 ? (uint64_t(gridWidth) + 1) * (uint64_t(gridHeight) + 1) : 0;
     const size_t bytes = size_t(points) * (sizeof(float) + sizeof(PackedNormal));
-    if (points == 0 || points > MaxPointCount || !nMemoryBudget::Run().Reserve(bytes))
+    if (points == 0 || points > MaxPointCount)
     {
         nLogHolder::Get() << "[!] Failed to allocate terrain heightmap.\n";
+        return false;
+    }
+    // The copies of a template meet the budget's refusal one after another: a load says it once.
+    if (!nMemoryBudget::Run().Reserve(bytes))
+    {
+        const nString line("[!] Failed to allocate terrain heightmap.\n");
+        nMemoryBudget::Run().SayRefusal(line, line);
         return false;
     }
     m_budgetBytes = bytes;

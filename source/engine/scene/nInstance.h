@@ -38,24 +38,15 @@ public:
     // The depth at which this instance's own template was read (0 for a scene's own items).
     int32_t GetDepth() const { return m_depth; }
     void SetDepth(int32_t depth) { m_depth = depth; }
-    // Where instances were read: the file, the templates they sit in (outermost first, compared
-    // as the file system does, the file itself last) and the file whose load began the chain. The
-    // instances of one file read share one.
-    struct Enclosure
-    {
-        nString sourceFile;
-        nString chainFile;
-        std::vector<nString> templates;
-    };
-    // The enclosure of the instances of the file, read as the template of outer (null for a
-    // scene's own items).
-    static std::shared_ptr<const Enclosure> MakeEnclosure(const nInstance* outer, const nString& sourceFile);
-    void SetEnclosure(std::shared_ptr<const Enclosure> enclosure) { m_enclosure = std::move(enclosure); }
+    // The enclosure of the items of the file, read as the template of outer (null for a scene's
+    // own items).
+    static std::shared_ptr<const nItemEnclosure> MakeEnclosure(const nInstance* outer, const nString& sourceFile);
     // The file whose load began the chain of instances this one sits in: the template of an
     // instance that no file placed.
     const nString& GetChainFile() const
     {
-        return m_enclosure && !m_enclosure->chainFile.IsEmpty() ? m_enclosure->chainFile : m_template;
+        const nItemEnclosure* enclosure = GetEnclosure().get();
+        return enclosure && !enclosure->chainFile.IsEmpty() ? enclosure->chainFile : m_template;
     }
 
 private:
@@ -67,6 +58,5 @@ private:
     nGroup* m_group = nullptr;
     bool m_doNotParent = false;
     int32_t m_depth = 0;
-    std::shared_ptr<const Enclosure> m_enclosure;
     bool m_cycleRefused = false;
 };

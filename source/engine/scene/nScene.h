@@ -3,6 +3,7 @@
 #include "animation/nACEManager.h"
 #include "core/base/MessageBroadcaster.h"
 #include "core/base/nAutoPtr.h"
+#include "core/base/nMemoryBudget.h"
 #include "core/base/nList.h"
 #include "core/base/nSharedObject.h"
 #include "core/base/nSharedPtr.h"
@@ -316,7 +317,8 @@ public:
         return previous;
     }
     // The templates of the current load, for as long as the outermost scope lives: a scene's
-    // set-up, or one instance set up by itself.
+    // set-up, or one instance set up by itself. The budget's refusals of the load's templates are
+    // gathered meanwhile and said when it ends.
     class TemplateLoadScope
     {
     public:
@@ -329,6 +331,7 @@ public:
     private:
         nScene& m_scene;
         std::unique_ptr<nTemplateLoad> m_own;
+        nMemoryBudget::Gatherer* m_previousGatherer = nullptr;
     };
     // While set, Parse leaves out its own loading lines (a template that an earlier instance of
     // the load built and announced); answers the previous setting.

@@ -14,6 +14,7 @@
 #include "engine/scene/nGroup.h"
 #include "engine/scene/nInstance.h"
 #include "engine/scene/nItemMotions.h"
+#include "engine/scene/nTemplateLoad.h"
 #include "geometry/nTexture.h"
 #include "platform/nPlatform.h"
 #include "platform/nStopSignal.h"
@@ -116,19 +117,30 @@ void nScene::Setup(bool optimize, int32_t octreeParameter)
         {
             nWalkList<nMItem*>::Walk items(m_allItems);
             while (nMItem* item = items.Next())
-                item->SetupScript();
+                if (!IsStopRequested())
+                    item->SetupScript();
         }
     }
     if (scripts)
         m_eventHandler->OnSetup(this);
     {
+        // A stop asked for ends the set-up between items (what was set up stays); the refusals
+        // the copies of a template meet here are said once for the template (nTemplateLoad).
         const ItemWalk walk(*this);
         nWalkList<nMItem*>::Walk items(m_allItems);
         while (nMItem* item = items.Next())
+        {
+            if (IsStopRequested())
+                break;
+            const nItemEnclosure* enclosure = item->GetEnclosure().get();
+            const nTemplateLoad::TemplateScope refusals(
+                &load.GetLoad(), enclosure && enclosure->isTemplate ? &enclosure->sourceFile : nullptr);
             item->Setup();
+        }
         nListIterator<nMConstraint*> constraints;
         while (nMConstraint* constraint = m_constraints.Next(constraints))
-            constraint->Setup();
+            if (!IsStopRequested())
+                constraint->Setup();
     }
     if (scripts)
         m_eventHandler->OnSetupDone(this);
@@ -147,16 +159,19 @@ void nScene::Reset()
         m_renderFlags &= ~SceneRenderFlagEnded;
     m_endSurvivesReset = false;
     {
+        // After a stop (a signal during a long load) the run ends: what is left unreset stays.
         const ItemWalk walk(*this);
         {
             nWalkList<nMItem*>::Walk items(m_allItems);
             while (nMItem* item = items.Next())
-                item->RestoreLocation();
+                if (!IsStopRequested())
+                    item->RestoreLocation();
         }
         {
             nWalkList<nMItem*>::Walk items(m_allItems);
             while (nMItem* item = items.Next())
-                item->Reset();
+                if (!IsStopRequested())
+                    item->Reset();
         }
         if (!IsModeOne())
         {

@@ -116,12 +116,16 @@ nScene::TemplateLoadScope::TemplateLoadScope(nScene& scene) : m_scene(scene)
         return;
     m_own = std::make_unique<nTemplateLoad>();
     scene.m_templateLoad = m_own.get();
+    m_previousGatherer = nMemoryBudget::Run().SetGatherer(m_own.get());
 }
 
 nScene::TemplateLoadScope::~TemplateLoadScope()
 {
-    if (m_own)
-        m_scene.m_templateLoad = nullptr;
+    if (!m_own)
+        return;
+    nMemoryBudget::Run().SetGatherer(m_previousGatherer);
+    m_own->SayGathered();
+    m_scene.m_templateLoad = nullptr;
 }
 
 size_t nScene::GetItemBudgetBytes(const nString& blockName)
@@ -282,7 +286,8 @@ bool nScene::ReadItems(nMetaFile& file, nMetaTag& items, nSceneUidRemap& remap, 
         m_nextUid = remap.GetBase() + static_cast<uint32_t>(largest) + 1;
 
     std::vector<nMItem*> withoutUid;
-    std::shared_ptr<const nInstance::Enclosure> enclosure;
+    // The items of a template, and the instances of any file, know where they were read.
+    std::shared_ptr<const nItemEnclosure> enclosure;
     QuenvarEventInterface* sink = m_engine ? m_engine->GetEventSink() : nullptr;
     const bool reports = sink && typeid(*sink) != typeid(QuenvarEventInterface);
     float reported = 0.0f;
@@ -337,13 +342,14 @@ bool nScene::ReadItems(nMetaFile& file, nMetaTag& items, nSceneUidRemap& remap, 
             sink->OnLoadProgress(text, reported / divisor);
             reported += 1.0f;
         }
-        if (item->GetKind() == ItemTypeInstance)
+        if (m_instancing || item->GetKind() == ItemTypeInstance)
         {
-            static_cast<nInstance*>(item)->SetDepth(depth);
             if (!enclosure)
                 enclosure = nInstance::MakeEnclosure(m_instancing, file.GetFileName());
-            static_cast<nInstance*>(item)->SetEnclosure(enclosure);
+            item->SetEnclosure(enclosure);
         }
+        if (item->GetKind() == ItemTypeInstance)
+            static_cast<nInstance*>(item)->SetDepth(depth);
         const int32_t createdUid = item->GetUid();
         const bool parsed = item->ParseTag(file, *child) && item->GetUid() >= 0;
         const int32_t fileUid = item->GetUid();
