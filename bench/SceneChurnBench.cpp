@@ -27,6 +27,24 @@ function Churn(count) {
 }
 )";
 
+// One frame; kept out of line so that an instruction count can be taken of frames alone.
+[[gnu::noinline]] bool RunChurnFrame(ScriptLoop& loop, Quenvar& engine, nScene& scene)
+{
+    if (!loop.Call("Churn", kChurn))
+        return false;
+    nRenderer* renderer = engine.GetRenderer();
+    engine.UpdateClock();
+    scene.Update(SceneUpdateAll);
+    scene.RegisterAsPropertyCallback(renderer);
+    scene.RenderSetup(SceneRenderClearViewport);
+    scene.RenderToQueue(0);
+    renderer->RenderQueue();
+    renderer->ResetRenderQueue();
+    scene.SendRenderDone(0);
+    scene.RenderUI(0);
+    return true;
+}
+
 void ChurnAmongStaticObjects(benchmark::State& state)
 {
     nLogHolder::Get().SetMask(LogLevelNone);
@@ -41,24 +59,14 @@ void ChurnAmongStaticObjects(benchmark::State& state)
     loop.Run(kScript);
     scene->Setup();
     scene->Reset();
-    nRenderer* renderer = engine.GetRenderer();
+    // Every measured frame then deletes as many objects as it makes.
+    loop.Call("Churn", kChurn);
     for (auto _ : state)
-    {
-        if (!loop.Call("Churn", kChurn))
+        if (!RunChurnFrame(loop, engine, *scene))
         {
             state.SkipWithError("the churn script failed");
             break;
         }
-        engine.UpdateClock();
-        scene->Update(SceneUpdateAll);
-        scene->RegisterAsPropertyCallback(renderer);
-        scene->RenderSetup(SceneRenderClearViewport);
-        scene->RenderToQueue(0);
-        renderer->RenderQueue();
-        renderer->ResetRenderQueue();
-        scene->SendRenderDone(0);
-        scene->RenderUI(0);
-    }
     state.SetItemsProcessed(state.iterations());
     scene->Release();
 }

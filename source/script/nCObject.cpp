@@ -9,7 +9,13 @@
 
 #include <atomic>
 #include <unordered_map>
-#include <vector>
+
+// The records by object beside the handle list (see nCObject::Chain).
+struct nCObjectIndex
+{
+    std::unordered_map<const void*, nCObject*> byObject; // the first record of each object's chain
+    nCObject* waiting = nullptr;                         // the first record not yet in the index
+};
 
 namespace
 {
@@ -25,9 +31,8 @@ struct nCObjectList
 
     nMutex mutex;
     nLinkedList handles;
-    std::unordered_map<const void*, nCObject*> byObject; // the first record of each object's chain
-    std::vector<nCObject*> waiting;                      // records not yet in the index
-    nList<nReleasedObject> released;                     // owned objects waiting for destruction
+    nCObjectIndex index;
+    nList<nReleasedObject> released;      // owned objects waiting for destruction
     std::atomic<bool> hasReleased{false}; // lets the end of every call skip the lock
 };
 
@@ -102,7 +107,7 @@ void nCObject::Join()
             lifetime && lifetime->addReference)
             lifetime->addReference(m_object);
     list.handles.Add(this, true, true);
-    JoinIndex();
+    JoinIndex(list.index);
     list.mutex.Unlock();
 }
 
@@ -112,7 +117,7 @@ void nCObject::Leave()
     nCObjectList& list = GetHandleList();
     list.mutex.Lock();
     list.handles.Unlink(this);
-    LeaveIndex();
+    LeaveIndex(list.index);
     if (m_object)
     {
         if (const nObjectTypeLifetime* lifetime = GetObjectTypeLifetime(m_type);
@@ -129,64 +134,71 @@ void nCObject::Leave()
     list.mutex.Unlock();
 }
 
-void nCObject::JoinIndex()
+void nCObject::JoinIndex(nCObjectIndex& index)
 {
     if (!m_object)
         return;
-    std::vector<nCObject*>& waiting = GetHandleList().waiting;
-    m_waitingPlace = uint32_t(waiting.size());
-    waiting.push_back(this);
+    m_nextLinked = index.waiting;
+    if (index.waiting)
+        index.waiting->m_previousLinked = this;
+    index.waiting = this;
+    m_chain = ChainWaiting;
 }
 
-void nCObject::LeaveIndex()
+void nCObject::LeaveIndex(nCObjectIndex& index)
 {
-    nCObjectList& list = GetHandleList();
-    if (m_waitingPlace != NotWaiting)
-    {
-        nCObject* last = list.waiting.back();
-        list.waiting[m_waitingPlace] = last;
-        last->m_waitingPlace = m_waitingPlace;
-        list.waiting.pop_back();
-        m_waitingPlace = NotWaiting;
+    if (m_chain == ChainObject)
+        return LeaveObjectChain(index);
+    if (m_chain == ChainNone)
         return;
-    }
-    if (!m_indexed)
-        return;
-    if (m_nextOnObject)
-        m_nextOnObject->m_previousOnObject = m_previousOnObject;
-    if (m_previousOnObject)
-        m_previousOnObject->m_nextOnObject = m_nextOnObject;
-    else if (m_nextOnObject)
-        list.byObject[m_object] = m_nextOnObject;
+    if (m_nextLinked)
+        m_nextLinked->m_previousLinked = m_previousLinked;
+    if (m_previousLinked)
+        m_previousLinked->m_nextLinked = m_nextLinked;
     else
-        list.byObject.erase(m_object);
-    m_previousOnObject = nullptr;
-    m_nextOnObject = nullptr;
-    m_indexed = false;
+        index.waiting = m_nextLinked;
+    m_previousLinked = nullptr;
+    m_nextLinked = nullptr;
+    m_chain = ChainNone;
+}
+
+void nCObject::LeaveObjectChain(nCObjectIndex& index)
+{
+    if (m_nextLinked)
+        m_nextLinked->m_previousLinked = m_previousLinked;
+    if (m_previousLinked)
+        m_previousLinked->m_nextLinked = m_nextLinked;
+    else if (m_nextLinked)
+        index.byObject[m_object] = m_nextLinked;
+    else
+        index.byObject.erase(m_object);
+    m_previousLinked = nullptr;
+    m_nextLinked = nullptr;
+    m_chain = ChainNone;
 }
 
 // Each waiting record joins the front of its object's chain: the order of a chain means nothing.
-void nCObject::IndexWaiting()
+void nCObject::IndexWaiting(nCObjectIndex& index)
 {
-    nCObjectList& list = GetHandleList();
-    for (nCObject* record : list.waiting)
+    while (nCObject* record = index.waiting)
     {
-        record->m_waitingPlace = NotWaiting;
-        record->m_indexed = true;
-        const auto [first, added] = list.byObject.try_emplace(record->m_object, record);
+        index.waiting = record->m_nextLinked;
+        record->m_previousLinked = nullptr;
+        record->m_nextLinked = nullptr;
+        record->m_chain = ChainObject;
+        const auto [first, added] = index.byObject.try_emplace(record->m_object, record);
         if (added)
             continue;
-        record->m_nextOnObject = first->second;
-        first->second->m_previousOnObject = record;
+        record->m_nextLinked = first->second;
+        first->second->m_previousLinked = record;
         first->second = record;
     }
-    list.waiting.clear();
 }
 
 // A dead record keeps the reference it took and its owned flag; it has nothing left to index.
-void nCObject::MarkDeleted()
+void nCObject::MarkDeleted(nCObjectIndex& index)
 {
-    LeaveIndex();
+    LeaveIndex(index);
     m_type = ObjectTypeDeletedNative;
     m_object = nullptr;
 }
@@ -196,21 +208,21 @@ uint32_t nCObject::Invalidate(const void* object)
     nCObjectList& list = GetHandleList();
     uint32_t changed = 0;
     list.mutex.Lock();
-    IndexWaiting();
+    IndexWaiting(list.index);
     nCObject* record = nullptr;
-    if (const auto found = list.byObject.find(object); found != list.byObject.end())
+    if (const auto found = list.index.byObject.find(object); found != list.index.byObject.end())
     {
         record = found->second;
-        list.byObject.erase(found);
+        list.index.byObject.erase(found);
     }
     // The whole chain left the index with its key.
     while (record)
     {
-        nCObject* next = record->m_nextOnObject;
-        record->m_previousOnObject = nullptr;
-        record->m_nextOnObject = nullptr;
-        record->m_indexed = false;
-        record->MarkDeleted();
+        nCObject* next = record->m_nextLinked;
+        record->m_previousLinked = nullptr;
+        record->m_nextLinked = nullptr;
+        record->m_chain = ChainNone;
+        record->MarkDeleted(list.index);
         ++changed;
         record = next;
     }
@@ -229,7 +241,7 @@ uint32_t nCObject::Invalidate(int32_t type, bool (*picked)(const void* object, c
         nCObject* handle = static_cast<nCObject*>(entry);
         if (handle->m_type == type && handle->m_object && picked(handle->m_object, context))
         {
-            handle->MarkDeleted();
+            handle->MarkDeleted(list.index);
             ++changed;
         }
     }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+struct nCObjectIndex;
 struct nScriptClassDescriptor;
 
 // The native record behind one script "CObject" handle: the kind of engine object, the object,
@@ -51,24 +52,31 @@ public:
     static SQUserPointer GetClassTag();
 
 private:
-    static constexpr uint32_t NotWaiting = UINT32_MAX;
+    // The index chain a record is in: records wait in one chain to join the index until an
+    // invalidation needs it (most records, an event's arguments, come and go before any), then
+    // each is in its object's chain.
+    enum Chain : uint8_t
+    {
+        ChainNone,
+        ChainWaiting,
+        ChainObject,
+    };
 
     void Join();
     void Leave();
-    // Under the list's lock. A record waits to join the index until an invalidation needs it:
-    // most records (an event's arguments) come and go before any invalidation.
-    void JoinIndex();
-    void LeaveIndex();
-    static void IndexWaiting();
-    void MarkDeleted();
+    // Under the list's lock.
+    void JoinIndex(nCObjectIndex& index);
+    void LeaveIndex(nCObjectIndex& index);
+    void LeaveObjectChain(nCObjectIndex& index);
+    static void IndexWaiting(nCObjectIndex& index);
+    void MarkDeleted(nCObjectIndex& index);
 
     bool m_owned;
+    Chain m_chain = ChainNone;
     int32_t m_type;
     void* m_object;
-    uint32_t m_waitingPlace = NotWaiting; // its slot among the records waiting to join the index
-    bool m_indexed = false;
-    nCObject* m_previousOnObject = nullptr;
-    nCObject* m_nextOnObject = nullptr;
+    nCObject* m_previousLinked = nullptr;
+    nCObject* m_nextLinked = nullptr;
 };
 
 // Declares the script class "CObject" in the root table.
