@@ -150,3 +150,19 @@ TEST(WalkListTest, TakingTheFirstOutOneAfterAnotherEmptiesTheList)
     EXPECT_EQ(taken, kElements);
     EXPECT_EQ(running.Next(), nullptr);
 }
+
+// After the array closes up, every element still finds its own slot: it leaves, and is found or not,
+// however far it moved; adding an element already listed changes nothing.
+TEST(WalkListTest, ElementsKeepFindingTheirSlotsAfterTheArrayClosesUp)
+{
+    Fixture fixture;
+    for (int index = 0; index < kElements; index += 3)
+        fixture.list.Remove(&fixture.values[index]);
+    fixture.list.PushBack(&fixture.values[1]);
+    EXPECT_EQ(fixture.list.GetCount(), static_cast<uint32_t>(kElements - (kElements + 2) / 3));
+    for (int index = 0; index < kElements; ++index)
+        EXPECT_EQ(fixture.list.Contains(&fixture.values[index]), index % 3 != 0) << index;
+    for (int index = kElements - 1; index >= 0; --index)
+        EXPECT_EQ(fixture.list.Remove(&fixture.values[index]), index % 3 != 0) << index;
+    EXPECT_TRUE(fixture.list.IsEmpty());
+}

@@ -223,7 +223,7 @@ class Main {
               (std::vector<std::string>{
                   "[*] Item 'Feather' is simulated, but its shapes have no mass: its body never moves. Give a "
                   "shape a mass (ShapeSetMass) before the body is built.",
-                  "[*] A physics frequency of 1000 Hz takes 16.6 sub-steps in a frame of 60 frames a second, more "
+                  "[*] A physics frequency of 1000 Hz takes 16.6 sub-steps a frame at 60 frames a second, more "
                   "than the 12 a frame runs: the simulation runs at 72% of real time."}))
         << run.output;
     EXPECT_EQ(LinesStarting(run.output, "[!] "),

@@ -144,7 +144,7 @@ void nScene::SetPhysicFrequency(float frequency)
     if (subSteps <= double(nPhysicWorld::MaxSubSteps) + 1.0e-3 ||
         std::exchange(m_slowPhysicFrequency, frequency) == frequency)
         return;
-    nLogHolder::Get() << nString::Format("[*] A physics frequency of %g Hz takes %.1f sub-steps in a frame of "
+    nLogHolder::Get() << nString::Format("[*] A physics frequency of %g Hz takes %.1f sub-steps a frame at "
                                          "%.0f frames a second, more than the %d a frame runs: the simulation "
                                          "runs at %.0f%% of real time.\n",
                                          double(frequency), subSteps, 1.0 / frameSeconds,
@@ -260,6 +260,7 @@ void nScene::RemoveMItem(nMItem* item)
         physicItem->LeaveConstraints();
     if (m_currentCamera == item->GetItem())
         m_currentCamera = nullptr;
+    // The skins that bind the item as a bone let it go with its nItem, whoever destroys that.
     m_allItems.Remove(item);
     m_activeItems.Remove(item);
     m_pendingActivate.Remove(item);
