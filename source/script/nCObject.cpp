@@ -10,11 +10,16 @@
 #include <atomic>
 #include <unordered_map>
 
-// The records by object beside the handle list (see nCObject::Chain).
-struct nCObjectIndex
+// Every live record, in the order it joined, and beside them an index of the records by object.
+// The records after the last one the index took in wait to join it until an invalidation needs
+// them: most records (an event's arguments) come and go before any invalidation.
+struct nCObjectRecords
 {
+    nCObjectRecords() { handles.SetNotOwner(true); }
+
+    nLinkedList handles;
     std::unordered_map<const void*, nCObject*> byObject; // the first record of each object's chain
-    nCObject* waiting = nullptr;                         // the first record not yet in the index
+    nCObject* indexedUpTo = nullptr;                     // null: none taken in yet
 };
 
 namespace
@@ -27,11 +32,8 @@ struct nReleasedObject
 
 struct nCObjectList
 {
-    nCObjectList() { handles.SetNotOwner(true); }
-
     nMutex mutex;
-    nLinkedList handles;
-    nCObjectIndex index;
+    nCObjectRecords records;
     nList<nReleasedObject> released;      // owned objects waiting for destruction
     std::atomic<bool> hasReleased{false}; // lets the end of every call skip the lock
 };
@@ -106,8 +108,7 @@ void nCObject::Join()
         if (const nObjectTypeLifetime* lifetime = GetObjectTypeLifetime(m_type);
             lifetime && lifetime->addReference)
             lifetime->addReference(m_object);
-    list.handles.Add(this, true, true);
-    JoinIndex(list.index);
+    list.records.handles.Add(this, true, true);
     list.mutex.Unlock();
 }
 
@@ -116,8 +117,11 @@ void nCObject::Leave()
 {
     nCObjectList& list = GetHandleList();
     list.mutex.Lock();
-    list.handles.Unlink(this);
-    LeaveIndex(list.index);
+    if (list.records.indexedUpTo == this)
+        list.records.indexedUpTo = static_cast<nCObject*>(GetPrev());
+    list.records.handles.Unlink(this);
+    if (m_indexed)
+        LeaveObjectChain(list.records);
     if (m_object)
     {
         if (const nObjectTypeLifetime* lifetime = GetObjectTypeLifetime(m_type);
@@ -134,71 +138,46 @@ void nCObject::Leave()
     list.mutex.Unlock();
 }
 
-void nCObject::JoinIndex(nCObjectIndex& index)
+void nCObject::LeaveObjectChain(nCObjectRecords& records)
 {
-    if (!m_object)
-        return;
-    m_nextLinked = index.waiting;
-    if (index.waiting)
-        index.waiting->m_previousLinked = this;
-    index.waiting = this;
-    m_chain = ChainWaiting;
-}
-
-void nCObject::LeaveIndex(nCObjectIndex& index)
-{
-    if (m_chain == ChainObject)
-        return LeaveObjectChain(index);
-    if (m_chain == ChainNone)
-        return;
-    if (m_nextLinked)
-        m_nextLinked->m_previousLinked = m_previousLinked;
-    if (m_previousLinked)
-        m_previousLinked->m_nextLinked = m_nextLinked;
+    if (m_nextOnObject)
+        m_nextOnObject->m_previousOnObject = m_previousOnObject;
+    if (m_previousOnObject)
+        m_previousOnObject->m_nextOnObject = m_nextOnObject;
+    else if (m_nextOnObject)
+        records.byObject[m_object] = m_nextOnObject;
     else
-        index.waiting = m_nextLinked;
-    m_previousLinked = nullptr;
-    m_nextLinked = nullptr;
-    m_chain = ChainNone;
-}
-
-void nCObject::LeaveObjectChain(nCObjectIndex& index)
-{
-    if (m_nextLinked)
-        m_nextLinked->m_previousLinked = m_previousLinked;
-    if (m_previousLinked)
-        m_previousLinked->m_nextLinked = m_nextLinked;
-    else if (m_nextLinked)
-        index.byObject[m_object] = m_nextLinked;
-    else
-        index.byObject.erase(m_object);
-    m_previousLinked = nullptr;
-    m_nextLinked = nullptr;
-    m_chain = ChainNone;
+        records.byObject.erase(m_object);
+    m_previousOnObject = nullptr;
+    m_nextOnObject = nullptr;
+    m_indexed = false;
 }
 
 // Each waiting record joins the front of its object's chain: the order of a chain means nothing.
-void nCObject::IndexWaiting(nCObjectIndex& index)
+void nCObject::IndexWaiting(nCObjectRecords& records)
 {
-    while (nCObject* record = index.waiting)
+    nLinkedListEntry* entry = records.indexedUpTo ? records.indexedUpTo->GetNext() : records.handles.GetHead();
+    for (; entry; entry = entry->GetNext())
     {
-        index.waiting = record->m_nextLinked;
-        record->m_previousLinked = nullptr;
-        record->m_nextLinked = nullptr;
-        record->m_chain = ChainObject;
-        const auto [first, added] = index.byObject.try_emplace(record->m_object, record);
+        nCObject* record = static_cast<nCObject*>(entry);
+        records.indexedUpTo = record;
+        if (!record->m_object)
+            continue;
+        record->m_indexed = true;
+        const auto [first, added] = records.byObject.try_emplace(record->m_object, record);
         if (added)
             continue;
-        record->m_nextLinked = first->second;
-        first->second->m_previousLinked = record;
+        record->m_nextOnObject = first->second;
+        first->second->m_previousOnObject = record;
         first->second = record;
     }
 }
 
 // A dead record keeps the reference it took and its owned flag; it has nothing left to index.
-void nCObject::MarkDeleted(nCObjectIndex& index)
+void nCObject::MarkDeleted(nCObjectRecords& records)
 {
-    LeaveIndex(index);
+    if (m_indexed)
+        LeaveObjectChain(records);
     m_type = ObjectTypeDeletedNative;
     m_object = nullptr;
 }
@@ -208,21 +187,21 @@ uint32_t nCObject::Invalidate(const void* object)
     nCObjectList& list = GetHandleList();
     uint32_t changed = 0;
     list.mutex.Lock();
-    IndexWaiting(list.index);
+    IndexWaiting(list.records);
     nCObject* record = nullptr;
-    if (const auto found = list.index.byObject.find(object); found != list.index.byObject.end())
+    if (const auto found = list.records.byObject.find(object); found != list.records.byObject.end())
     {
         record = found->second;
-        list.index.byObject.erase(found);
+        list.records.byObject.erase(found);
     }
     // The whole chain left the index with its key.
     while (record)
     {
-        nCObject* next = record->m_nextLinked;
-        record->m_previousLinked = nullptr;
-        record->m_nextLinked = nullptr;
-        record->m_chain = ChainNone;
-        record->MarkDeleted(list.index);
+        nCObject* next = record->m_nextOnObject;
+        record->m_previousOnObject = nullptr;
+        record->m_nextOnObject = nullptr;
+        record->m_indexed = false;
+        record->MarkDeleted(list.records);
         ++changed;
         record = next;
     }
@@ -236,12 +215,12 @@ uint32_t nCObject::Invalidate(int32_t type, bool (*picked)(const void* object, c
     nCObjectList& list = GetHandleList();
     uint32_t changed = 0;
     list.mutex.Lock();
-    for (nLinkedListEntry* entry = list.handles.GetHead(); entry; entry = entry->GetNext())
+    for (nLinkedListEntry* entry = list.records.handles.GetHead(); entry; entry = entry->GetNext())
     {
         nCObject* handle = static_cast<nCObject*>(entry);
         if (handle->m_type == type && handle->m_object && picked(handle->m_object, context))
         {
-            handle->MarkDeleted(list.index);
+            handle->MarkDeleted(list.records);
             ++changed;
         }
     }

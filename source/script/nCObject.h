@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-struct nCObjectIndex;
+struct nCObjectRecords;
 struct nScriptClassDescriptor;
 
 // The native record behind one script "CObject" handle: the kind of engine object, the object,
@@ -52,31 +52,19 @@ public:
     static SQUserPointer GetClassTag();
 
 private:
-    // The index chain a record is in: records wait in one chain to join the index until an
-    // invalidation needs it (most records, an event's arguments, come and go before any), then
-    // each is in its object's chain.
-    enum Chain : uint8_t
-    {
-        ChainNone,
-        ChainWaiting,
-        ChainObject,
-    };
-
     void Join();
     void Leave();
     // Under the list's lock.
-    void JoinIndex(nCObjectIndex& index);
-    void LeaveIndex(nCObjectIndex& index);
-    void LeaveObjectChain(nCObjectIndex& index);
-    static void IndexWaiting(nCObjectIndex& index);
-    void MarkDeleted(nCObjectIndex& index);
+    static void IndexWaiting(nCObjectRecords& records);
+    void LeaveObjectChain(nCObjectRecords& records);
+    void MarkDeleted(nCObjectRecords& records);
 
     bool m_owned;
-    Chain m_chain = ChainNone;
+    bool m_indexed = false; // in its object's chain of the index
     int32_t m_type;
     void* m_object;
-    nCObject* m_previousLinked = nullptr;
-    nCObject* m_nextLinked = nullptr;
+    nCObject* m_previousOnObject = nullptr;
+    nCObject* m_nextOnObject = nullptr;
 };
 
 // Declares the script class "CObject" in the root table.
