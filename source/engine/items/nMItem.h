@@ -5,7 +5,6 @@
 #include "core/base/nList.h"
 #include "core/base/nMemberships.h"
 #include "core/math/nMatrix4.h"
-#include "engine/items/nItemEnclosure.h"
 #include "physics/nPhysicOwner.h"
 #include "platform/nstring/nString.h"
 #include "script/units/nScriptedObject.h"
@@ -13,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class nGroup;
@@ -158,9 +158,9 @@ public:
     // The item is destroyed without its "OnDelete": a stopped run frees what its handlers keep
     // queuing.
     void SkipDeleteEvent() { m_deleteEventSkipped = true; }
-    // Where the item was read, for an item read from a template or for an instance; else null.
-    const std::shared_ptr<const nItemEnclosure>& GetEnclosure() const { return m_enclosure; }
-    void SetEnclosure(std::shared_ptr<const nItemEnclosure> enclosure) { m_enclosure = std::move(enclosure); }
+    // The template whose copy made the item, for an item instancing made; else null.
+    const nString* GetTemplateFile() const { return m_templateFile.get(); }
+    void SetTemplateFile(std::shared_ptr<const nString> file) { m_templateFile = std::move(file); }
     // Kept by the scene's lists, groups and triggers only.
     nMItemPlaces& GetPlaces() { return m_places; }
     const nMItemPlaces& GetPlaces() const { return m_places; }
@@ -194,6 +194,6 @@ private:
     nMatrix4 m_previousLogicMatrix;
     nItemEventHandler* m_eventHandler;
     size_t m_budgetBytes = 0;
-    std::shared_ptr<const nItemEnclosure> m_enclosure;
+    std::shared_ptr<const nString> m_templateFile;
     nMItemPlaces m_places;
 };

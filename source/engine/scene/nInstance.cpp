@@ -33,14 +33,14 @@ void nInstance::SetTemplate(const char* path)
 
 // The file being read belongs to the chain too, also a scene or project layer read at the top: an
 // instance of it there is refused before a nested copy of the file is built.
-std::shared_ptr<const nItemEnclosure> nInstance::MakeEnclosure(const nInstance* outer, const nString& sourceFile)
+std::shared_ptr<const nInstance::Enclosure> nInstance::MakeEnclosure(const nInstance* outer,
+                                                                     const nString& sourceFile)
 {
-    auto enclosure = std::make_shared<nItemEnclosure>();
+    auto enclosure = std::make_shared<Enclosure>();
     enclosure->sourceFile = sourceFile;
     enclosure->chainFile = outer ? outer->GetChainFile() : sourceFile;
-    enclosure->isTemplate = outer != nullptr;
-    if (outer && outer->GetEnclosure())
-        enclosure->templates = outer->GetEnclosure()->templates;
+    if (outer && outer->m_enclosure)
+        enclosure->templates = outer->m_enclosure->templates;
     if (outer)
         enclosure->templates.push_back(nTemplateLoad::Key(outer->m_template));
     enclosure->templates.push_back(nTemplateLoad::Key(sourceFile));
@@ -51,15 +51,14 @@ bool nInstance::RefuseTemplateCycle()
 {
     if (m_cycleRefused)
         return true;
-    const nItemEnclosure* enclosure = GetEnclosure().get();
-    if (!enclosure)
+    if (!m_enclosure)
         return false;
     const nString key = nTemplateLoad::Key(m_template);
-    const std::vector<nString>& templates = enclosure->templates;
+    const std::vector<nString>& templates = m_enclosure->templates;
     if (std::find(templates.begin(), templates.end(), key) == templates.end())
         return false;
     m_cycleRefused = true;
-    nLogHolder::Get() << "[!] Instance '" << GetName() << "' in '" << enclosure->sourceFile
+    nLogHolder::Get() << "[!] Instance '" << GetName() << "' in '" << m_enclosure->sourceFile
                       << "' is refused: its template '" << m_template << "' instances itself.\n";
     return true;
 }
@@ -124,10 +123,13 @@ void nInstance::SetupInstance(int32_t depth)
     if (!root)
         return;
     nGroup* group = nullptr;
+    // The items of the copy share the template's name, by which their refusals are said.
+    if (!m_sharedTemplate || *m_sharedTemplate != m_template)
+        m_sharedTemplate = std::make_shared<const nString>(m_template);
     nInstance* outer = GetScene()->SwapInstancing(this);
     const bool quiet = GetScene()->SetQuietLoad(entry.built);
     {
-        const nTemplateLoad::TemplateScope refusals(&load, &m_template);
+        const nTemplateLoad::TemplateScope refusals(&load, m_sharedTemplate.get());
         GetScene()->Parse(*copy, *root, &group, ImportFlagInstanceTemplate, depth + 1);
     }
     GetScene()->SetQuietLoad(quiet);

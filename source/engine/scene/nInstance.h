@@ -38,15 +38,26 @@ public:
     // The depth at which this instance's own template was read (0 for a scene's own items).
     int32_t GetDepth() const { return m_depth; }
     void SetDepth(int32_t depth) { m_depth = depth; }
-    // The enclosure of the items of the file, read as the template of outer (null for a scene's
-    // own items).
-    static std::shared_ptr<const nItemEnclosure> MakeEnclosure(const nInstance* outer, const nString& sourceFile);
+    // Where instances were read: the file, the templates they sit in (outermost first, compared
+    // as the file system does, the file itself last) and the file whose load began the chain. The
+    // instances of one file read share one.
+    struct Enclosure
+    {
+        nString sourceFile;
+        nString chainFile;
+        std::vector<nString> templates;
+    };
+    // The enclosure of the instances of the file, read as the template of outer (null for a
+    // scene's own items).
+    static std::shared_ptr<const Enclosure> MakeEnclosure(const nInstance* outer, const nString& sourceFile);
+    void SetEnclosure(std::shared_ptr<const Enclosure> enclosure) { m_enclosure = std::move(enclosure); }
+    // The template's path, shared by the items its copy made while they are read.
+    const std::shared_ptr<const nString>& GetSharedTemplate() const { return m_sharedTemplate; }
     // The file whose load began the chain of instances this one sits in: the template of an
     // instance that no file placed.
     const nString& GetChainFile() const
     {
-        const nItemEnclosure* enclosure = GetEnclosure().get();
-        return enclosure && !enclosure->chainFile.IsEmpty() ? enclosure->chainFile : m_template;
+        return m_enclosure && !m_enclosure->chainFile.IsEmpty() ? m_enclosure->chainFile : m_template;
     }
 
 private:
@@ -55,8 +66,10 @@ private:
 
     nSceneItemPart<nItem> m_node;
     nString m_template;
+    std::shared_ptr<const nString> m_sharedTemplate;
     nGroup* m_group = nullptr;
     bool m_doNotParent = false;
     int32_t m_depth = 0;
+    std::shared_ptr<const Enclosure> m_enclosure;
     bool m_cycleRefused = false;
 };

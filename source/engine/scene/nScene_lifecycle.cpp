@@ -16,6 +16,7 @@
 #include "engine/scene/nItemMotions.h"
 #include "engine/scene/nTemplateLoad.h"
 #include "geometry/nTexture.h"
+#include "platform/nHostMemory.h"
 #include "platform/nPlatform.h"
 #include "platform/nStopSignal.h"
 #include "script/nObjectType.h"
@@ -64,8 +65,11 @@ void nScene::DeleteContent(bool keepScripts)
     m_pendingDeactivate.Clear();
     m_deletionQueue.Clear();
     m_name = "";
-    DestroyGroups();
-    DestroyItems();
+    {
+        const nHostMergeFreedBlocksScope merged; // a great many small blocks go at once
+        DestroyGroups();
+        DestroyItems();
+    }
     m_cameras.Clear();
     m_objects.Clear();
     m_lights.Clear();
@@ -116,9 +120,8 @@ void nScene::Setup(bool optimize, int32_t octreeParameter)
         if (scripts)
         {
             nWalkList<nMItem*>::Walk items(m_allItems);
-            while (nMItem* item = items.Next())
-                if (!IsStopRequested())
-                    item->SetupScript();
+            while (nMItem* item = IsStopRequested() ? nullptr : items.Next())
+                item->SetupScript();
         }
     }
     if (scripts)
@@ -128,13 +131,9 @@ void nScene::Setup(bool optimize, int32_t octreeParameter)
         // the copies of a template meet here are said once for the template (nTemplateLoad).
         const ItemWalk walk(*this);
         nWalkList<nMItem*>::Walk items(m_allItems);
-        while (nMItem* item = items.Next())
+        while (nMItem* item = IsStopRequested() ? nullptr : items.Next())
         {
-            if (IsStopRequested())
-                break;
-            const nItemEnclosure* enclosure = item->GetEnclosure().get();
-            const nTemplateLoad::TemplateScope refusals(
-                &load.GetLoad(), enclosure && enclosure->isTemplate ? &enclosure->sourceFile : nullptr);
+            const nTemplateLoad::TemplateScope refusals(&load.GetLoad(), item->GetTemplateFile());
             item->Setup();
         }
         nListIterator<nMConstraint*> constraints;
@@ -163,22 +162,19 @@ void nScene::Reset()
         const ItemWalk walk(*this);
         {
             nWalkList<nMItem*>::Walk items(m_allItems);
-            while (nMItem* item = items.Next())
-                if (!IsStopRequested())
-                    item->RestoreLocation();
+            while (nMItem* item = IsStopRequested() ? nullptr : items.Next())
+                item->RestoreLocation();
         }
         {
             nWalkList<nMItem*>::Walk items(m_allItems);
-            while (nMItem* item = items.Next())
-                if (!IsStopRequested())
-                    item->Reset();
+            while (nMItem* item = IsStopRequested() ? nullptr : items.Next())
+                item->Reset();
         }
         if (!IsModeOne())
         {
             nWalkList<nMItem*>::Walk items(m_allItems);
-            while (nMItem* item = items.Next())
-                if (!IsStopRequested())
-                    item->SendReset();
+            while (nMItem* item = IsStopRequested() ? nullptr : items.Next())
+                item->SendReset();
         }
     }
     m_eventHandler->OnReset(this);

@@ -286,8 +286,7 @@ bool nScene::ReadItems(nMetaFile& file, nMetaTag& items, nSceneUidRemap& remap, 
         m_nextUid = remap.GetBase() + static_cast<uint32_t>(largest) + 1;
 
     std::vector<nMItem*> withoutUid;
-    // The items of a template, and the instances of any file, know where they were read.
-    std::shared_ptr<const nItemEnclosure> enclosure;
+    std::shared_ptr<const nInstance::Enclosure> enclosure;
     QuenvarEventInterface* sink = m_engine ? m_engine->GetEventSink() : nullptr;
     const bool reports = sink && typeid(*sink) != typeid(QuenvarEventInterface);
     float reported = 0.0f;
@@ -342,14 +341,15 @@ bool nScene::ReadItems(nMetaFile& file, nMetaTag& items, nSceneUidRemap& remap, 
             sink->OnLoadProgress(text, reported / divisor);
             reported += 1.0f;
         }
-        if (m_instancing || item->GetKind() == ItemTypeInstance)
+        if (m_instancing)
+            item->SetTemplateFile(m_instancing->GetSharedTemplate());
+        if (item->GetKind() == ItemTypeInstance)
         {
+            static_cast<nInstance*>(item)->SetDepth(depth);
             if (!enclosure)
                 enclosure = nInstance::MakeEnclosure(m_instancing, file.GetFileName());
-            item->SetEnclosure(enclosure);
+            static_cast<nInstance*>(item)->SetEnclosure(enclosure);
         }
-        if (item->GetKind() == ItemTypeInstance)
-            static_cast<nInstance*>(item)->SetDepth(depth);
         const int32_t createdUid = item->GetUid();
         const bool parsed = item->ParseTag(file, *child) && item->GetUid() >= 0;
         const int32_t fileUid = item->GetUid();
