@@ -74,9 +74,10 @@ template <bool Sleeping> SQInteger SetSleeping(const ScriptArgs&, nPhysicItem& b
     return 0;
 }
 
-// A scene builds its bodies after "OnSetup" (its own and its items'): an impulse, force or
-// velocity given before is lost, so the script is told where to give it. An item of mode None
-// never gets a body and is not waited for.
+// A scene builds its bodies after "OnSetup" (its own and its items'), and its reset then clears
+// their motion: an impulse, force or velocity given before is lost, so the script is told the
+// event from which one reaches the first frame. An item of mode None never gets a body and is not
+// waited for.
 bool IsBodyPending(const ScriptArgs& args, const nPhysicItem& body)
 {
     if (body.IsBuilt() || body.GetMode() == PhysicModeNone)
@@ -84,7 +85,7 @@ bool IsBodyPending(const ScriptArgs& args, const nPhysicItem& body)
     const nMItem* item = GetItemArg(args.GetVM(), 2);
     nLogHolder::Get() << "[*] Item '" << (item ? item->GetName() : nString())
                       << "' has no physics body yet, so this impulse, force or velocity is lost: give it "
-                         "from OnSetupDone on, once the scene has built its bodies.\n";
+                         "from the scene's OnReset on, once the scene has built its bodies and reset them.\n";
     return true;
 }
 

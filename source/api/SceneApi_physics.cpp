@@ -36,15 +36,14 @@ SQInteger GetPhysicFrequency(const ScriptArgs& args, nScene& scene)
 // The step is the period of the frequency, which only a positive finite frequency has.
 SQInteger SetPhysicFrequency(const ScriptArgs& args, nScene& scene)
 {
-    nPhysicWorld* world = scene.GetPhysicWorld();
     float frequency = 0.0f;
-    if (world && GetFloatArg(args, 3, Positive, frequency))
-        world->SetFixedTimeStep(1.0f / frequency);
+    if (scene.GetPhysicWorld() && GetFloatArg(args, 3, Positive, frequency))
+        scene.SetPhysicFrequency(frequency);
     return 0;
 }
 
-// Bodies take the world's gravity when they are built; one that is not finite would throw every
-// body built afterwards out of the simulation.
+// Bodies that have no gravity of their own take the world's, the built ones at once; one that is
+// not finite would throw every body out of the simulation.
 SQInteger SetGravity(const ScriptArgs& args, nScene& scene)
 {
     nVector gravity;

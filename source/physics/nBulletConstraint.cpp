@@ -1,8 +1,10 @@
 #include "physics/nBulletConstraint.h"
 
+#include "core/base/nLog.h"
 #include "physics/nBulletConvert.h"
 #include "physics/nBulletPhysicItem.h"
 #include "physics/nBulletWorld.h"
+#include "physics/nPhysicOwner.h"
 
 #include <btBulletDynamicsCommon.h>
 
@@ -29,9 +31,15 @@ btVector3 HingeAxis(const nMatrix4& pivot)
     return !std::isfinite(axis.length2()) || axis.fuzzyZero() ? btVector3(0, 0, 1) : axis.normalized();
 }
 
-btRigidBody* BodyOf(nPhysicItem* item)
+btRigidBody* BodyOf(const nPhysicItem* item)
 {
-    return item ? static_cast<nBulletPhysicItem*>(item)->GetRigidBody() : nullptr;
+    return item ? static_cast<const nBulletPhysicItem*>(item)->GetRigidBody() : nullptr;
+}
+
+const char* NameOf(const nPhysicItem* item)
+{
+    const nPhysicOwner* owner = item ? item->GetOwner() : nullptr;
+    return owner ? owner->GetPhysicName() : "";
 }
 } // namespace
 
@@ -40,48 +48,41 @@ nBulletConstraint::nBulletConstraint(nBulletWorld* world) : nPhysicConstraint(wo
 nBulletConstraint::~nBulletConstraint()
 {
     Free();
-    nPhysicItem* itemA = m_itemA;
-    nPhysicItem* itemB = m_itemB;
-    m_itemA = nullptr;
-    m_itemB = nullptr;
-    Link(itemA, nullptr);
-    Link(itemB, nullptr);
-}
-
-// An item tells its constraints when its body goes, so no joint outlives a body it holds.
-void nBulletConstraint::Link(nPhysicItem* oldItem, nPhysicItem* newItem)
-{
-    if (oldItem == newItem)
-        return;
-    if (oldItem && oldItem != m_itemA && oldItem != m_itemB)
-        static_cast<nBulletPhysicItem*>(oldItem)->DetachConstraint(this);
-    if (newItem)
-        static_cast<nBulletPhysicItem*>(newItem)->AttachConstraint(this);
 }
 
 void nBulletConstraint::SetItemA(nPhysicItem* item)
 {
-    nPhysicItem* old = m_itemA;
-    m_itemA = item;
-    Link(old, item);
+    Relink(m_itemA, item);
     Setup();
 }
 
 void nBulletConstraint::SetItemB(nPhysicItem* item)
 {
-    nPhysicItem* old = m_itemB;
-    m_itemB = item;
-    Link(old, item);
+    Relink(m_itemB, item);
     Setup();
 }
 
-void nBulletConstraint::ForgetItem(nPhysicItem* item)
+const char* nBulletConstraint::GetName() const
 {
-    Free();
-    if (m_itemA == item)
-        m_itemA = nullptr;
-    if (m_itemB == item)
-        m_itemB = nullptr;
+    return m_owner ? m_owner->GetPhysicName() : "";
+}
+
+void nBulletConstraint::Remake(const nBulletPhysicItem& rebuilt)
+{
+    const nPhysicItem* other = m_itemA == &rebuilt ? m_itemB : m_itemA;
+    const nPhysicItem* bodiless = !rebuilt.GetRigidBody() ? &rebuilt : (other && !BodyOf(other) ? other : nullptr);
+    if (!bodiless && !(other == nullptr && m_itemLost))
+    {
+        Setup();
+        return;
+    }
+    nLog& log = nLogHolder::Get();
+    log << "[*] Constraint '" << GetName() << "' is not made again on the rebuilt body of '" << NameOf(&rebuilt)
+        << "': ";
+    if (bodiless)
+        log << "item '" << NameOf(bodiless) << "' has no physics body.\n";
+    else
+        log << "its other item was deleted.\n";
 }
 
 void nBulletConstraint::SetPivotA(const nMatrix4& pivot)
@@ -135,6 +136,8 @@ void nBulletConstraint::Free()
     if (!m_joint)
         return;
     m_world->RemoveConstraint(this);
+    m_joint->getRigidBodyA().activate();
+    m_joint->getRigidBodyB().activate();
     delete m_joint;
     m_joint = nullptr;
 }

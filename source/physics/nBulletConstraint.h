@@ -3,9 +3,11 @@
 #include "physics/nPhysicConstraint.h"
 
 class btTypedConstraint;
+class nBulletPhysicItem;
 class nBulletWorld;
 
-// A physics constraint over Bullet's point-to-point joint (Point) or its hinge (Hinge).
+// A physics constraint over Bullet's point-to-point joint (Point) or its hinge (Hinge). Taking a
+// joint out of the simulation wakes the bodies it held, which move on their own from then on.
 class nBulletConstraint : public nPhysicConstraint
 {
 public:
@@ -24,11 +26,13 @@ public:
     void Free() override;
 
     btTypedConstraint* GetJoint() const { return m_joint; }
-    // Told by an item that is being deleted.
-    void ForgetItem(nPhysicItem* item);
+    // After a rebuild of one of its bodies, for a joint that held the old body: the joint is made
+    // again on the new bodies, a pin to the world included, unless an item it joins has no body
+    // or its other item was deleted; then it stays out, said in one line.
+    void Remake(const nBulletPhysicItem& rebuilt);
 
 private:
-    void Link(nPhysicItem* oldItem, nPhysicItem* newItem);
+    const char* GetName() const;
 
     btTypedConstraint* m_joint = nullptr;
 };

@@ -8,12 +8,15 @@
 #include "physics/nBulletMesh.h"
 #include "physics/nBulletMotionState.h"
 #include "physics/nBulletWorld.h"
+#include "physics/nPhysicOwner.h"
 
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <cmath>
 #include <new>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -53,26 +56,10 @@ btCollisionShape* NewPrimitive(const nPhysicShape& shape)
 
 nBulletPhysicItem::nBulletPhysicItem(nBulletWorld* world) : nPhysicItem(world) {}
 
+// The joints that held the body lose it with the base part.
 nBulletPhysicItem::~nBulletPhysicItem()
 {
     Free();
-    while (nListNode<nBulletConstraint*>* node = m_constraints.GetHead())
-    {
-        nBulletConstraint* constraint = node->value;
-        m_constraints.RemoveNode(node);
-        constraint->ForgetItem(this);
-    }
-}
-
-void nBulletPhysicItem::AttachConstraint(nBulletConstraint* constraint)
-{
-    if (!m_constraints.Find(constraint))
-        m_constraints.PushBack(constraint);
-}
-
-void nBulletPhysicItem::DetachConstraint(nBulletConstraint* constraint)
-{
-    m_constraints.Remove(constraint);
 }
 
 nBulletWorld* nBulletPhysicItem::GetBulletWorld() const
@@ -82,8 +69,8 @@ nBulletWorld* nBulletPhysicItem::GetBulletWorld() const
 
 void nBulletPhysicItem::Free()
 {
-    nListIterator<nBulletConstraint*> joints;
-    while (nBulletConstraint* constraint = m_constraints.Next(joints))
+    nListIterator<nPhysicConstraint*> joints;
+    while (nPhysicConstraint* constraint = GetConstraints().Next(joints))
         constraint->Free();
     if (m_world)
         m_world->RemoveItem(this);
@@ -193,10 +180,24 @@ float nBulletPhysicItem::BuildCompound()
 
 bool nBulletPhysicItem::Build()
 {
+    // A world's joints are all of its own kind.
+    std::vector<nBulletConstraint*> jointed;
+    nListIterator<nPhysicConstraint*> joints;
+    while (nPhysicConstraint* constraint = GetConstraints().Next(joints))
+        if (static_cast<nBulletConstraint*>(constraint)->GetJoint())
+            jointed.push_back(static_cast<nBulletConstraint*>(constraint));
+    BuildBody();
+    for (nBulletConstraint* constraint : jointed)
+        constraint->Remake(*this);
+    return true;
+}
+
+void nBulletPhysicItem::BuildBody()
+{
     Free();
     m_built = true;
     if (m_mode <= PhysicModeNone || m_mode > PhysicModeVehicle)
-        return true;
+        return;
 
     const float totalMass = BuildCompound();
     const int childCount = m_compound->getNumChildShapes();
@@ -205,7 +206,7 @@ bool nBulletPhysicItem::Build()
         // Every shape failed: the item runs without a body but keeps (and saves) its mode.
         delete m_compound;
         m_compound = nullptr;
-        return true;
+        return;
     }
 
     btScalar mass = 0;
@@ -232,6 +233,10 @@ bool nBulletPhysicItem::Build()
                 btTransform principal;
                 m_compound->calculatePrincipalAxisTransform(masses.GetData(), principal, inertia);
             }
+            else if (!(mass > 0) && !std::exchange(m_masslessReported, true))
+                nLogHolder::Get() << "[*] Item '" << (m_owner ? m_owner->GetPhysicName() : "")
+                                  << "' is simulated, but its shapes have no mass: its body never moves. Give "
+                                     "a shape a mass (ShapeSetMass) before the body is built.\n";
         }
     }
 
@@ -245,6 +250,8 @@ bool nBulletPhysicItem::Build()
         BuildVehicle();
 
     m_world->InsertItem(this);
+    if (m_hasOwnGravity)
+        m_body->setGravity(ToBullet(m_ownGravity));
     SetLinearFactor(m_linearFactor);
     SetAngularFactor(m_angularFactor);
     SetLinearDamping(m_linearDamping);
@@ -262,7 +269,6 @@ bool nBulletPhysicItem::Build()
         m_body->setCollisionFlags(m_body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
         m_body->setActivationState(DISABLE_DEACTIVATION);
     }
-    return true;
 }
 
 nPhysicShape* nBulletPhysicItem::GetShapeOfChild(int childIndex) const

@@ -62,12 +62,10 @@ public:
     btCompoundShape* GetCompound() const { return m_compound; }
     // The shape whose compound child has the index, or null.
     nPhysicShape* GetShapeOfChild(int childIndex) const;
-    // Constraints whose joints hold this body: they lose their joint when the body goes, and
-    // their link to the item when it is deleted.
-    void AttachConstraint(nBulletConstraint* constraint);
-    void DetachConstraint(nBulletConstraint* constraint);
 
 private:
+    // Build without the joints: the body, when the description makes one.
+    void BuildBody();
     // Builds the shapes into the compound around the centre of mass; gives the total mass.
     float BuildCompound();
     void BuildVehicle();
@@ -80,7 +78,7 @@ private:
     btRigidBody* m_body = nullptr;
     btDefaultVehicleRaycaster* m_vehicleRaycaster = nullptr;
     btRaycastVehicle* m_vehicle = nullptr;
-    nList<nBulletConstraint*> m_constraints;
     // A shapeless dynamic body collides with nothing, whatever masks the item stores.
     bool m_filterClosed = false;
+    bool m_masslessReported = false;
 };

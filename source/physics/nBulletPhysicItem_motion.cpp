@@ -79,7 +79,11 @@ void nBulletPhysicItem::SetAngularDamping(float damping)
 
 void nBulletPhysicItem::SetGravity(const nVector& gravity)
 {
-    if (m_body && IsFinite(gravity))
+    if (!IsFinite(gravity))
+        return;
+    m_hasOwnGravity = true;
+    m_ownGravity = gravity;
+    if (m_body)
         m_body->setGravity(ToBullet(gravity));
 }
 

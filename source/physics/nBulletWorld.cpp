@@ -85,6 +85,27 @@ void nBulletWorld::Step(float seconds)
     m_dynamicsWorld->stepSimulation(seconds, MaxSubSteps, m_fixedTimeStep);
 }
 
+void nBulletWorld::SetGravity(const nVector& gravity)
+{
+    const bool changed = gravity.x != m_gravity.x || gravity.y != m_gravity.y || gravity.z != m_gravity.z;
+    nPhysicWorld::SetGravity(gravity);
+    if (!changed || !m_dynamicsWorld)
+        return;
+    const btVector3 value(gravity.x, gravity.y, gravity.z);
+    btCollisionObjectArray& objects = m_dynamicsWorld->getCollisionObjectArray();
+    for (int index = 0; index < objects.size(); ++index)
+    {
+        btRigidBody* body = btRigidBody::upcast(objects[index]);
+        if (!body || body->isStaticOrKinematicObject())
+            continue;
+        const auto* item = static_cast<const nBulletPhysicItem*>(body->getUserPointer());
+        if (item && item->HasOwnGravity())
+            continue;
+        body->setGravity(value);
+        body->activate();
+    }
+}
+
 nPhysicItem* nBulletWorld::NewItem()
 {
     return new (std::nothrow) nBulletPhysicItem(this);

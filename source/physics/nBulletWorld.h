@@ -44,6 +44,9 @@ public:
     int32_t GetContactCount() const override;
     bool GetContact(int32_t index, nPhysicContact& contact) const override;
     void Step(float seconds) override;
+    // A change reaches the dynamic bodies in the simulation that have no gravity of their own, and
+    // wakes them: a sleeping body would otherwise hang until something touched it.
+    void SetGravity(const nVector& gravity) override;
 
     // Draws through the renderer from now on; only while open, and only once.
     void CreateDebugDraw(nRenderer* renderer);

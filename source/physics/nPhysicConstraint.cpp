@@ -2,6 +2,44 @@
 
 #include "core/base/nLog.h"
 #include "core/nml/nMetaTag.h"
+#include "physics/nPhysicItem.h"
+
+nPhysicConstraint::~nPhysicConstraint()
+{
+    Relink(m_itemA, nullptr);
+    Relink(m_itemB, nullptr);
+}
+
+void nPhysicConstraint::Relink(nPhysicItem*& slot, nPhysicItem* item)
+{
+    nPhysicItem* old = slot;
+    slot = item;
+    m_itemLost = false;
+    if (old == item)
+        return;
+    if (old && old != m_itemA && old != m_itemB)
+        old->m_constraints.Remove(this);
+    if (item && !item->m_constraints.Find(this))
+        item->m_constraints.PushBack(this);
+}
+
+void nPhysicConstraint::LoseItem(nPhysicItem* item)
+{
+    if (m_itemA == item)
+        SetItemA(nullptr);
+    if (m_itemB == item)
+        SetItemB(nullptr);
+    m_itemLost = true;
+}
+
+void nPhysicConstraint::ForgetItem(nPhysicItem* item)
+{
+    Free();
+    if (m_itemA == item)
+        m_itemA = nullptr;
+    if (m_itemB == item)
+        m_itemB = nullptr;
+}
 
 bool nPhysicConstraint::ParseTag(const nMetaTag* tag)
 {

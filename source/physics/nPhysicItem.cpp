@@ -1,10 +1,28 @@
 #include "physics/nPhysicItem.h"
 
+#include "physics/nPhysicConstraint.h"
+
 #include <new>
 
 nPhysicItem::nPhysicItem(nPhysicWorld* world) : m_world(world) {}
 
-nPhysicItem::~nPhysicItem() = default;
+// No joint outlives a body it holds; the implementation's destructor has freed the body already.
+nPhysicItem::~nPhysicItem()
+{
+    while (nListNode<nPhysicConstraint*>* node = m_constraints.GetHead())
+    {
+        nPhysicConstraint* constraint = node->value;
+        m_constraints.RemoveNode(node);
+        constraint->ForgetItem(this);
+    }
+}
+
+// Each joint takes itself out of the list as it lets go.
+void nPhysicItem::LeaveConstraints()
+{
+    while (nListNode<nPhysicConstraint*>* node = m_constraints.GetHead())
+        node->value->LoseItem(this);
+}
 
 void nPhysicItem::SetFlag(uint32_t bits, bool on)
 {

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 class nMetaTag;
+class nPhysicConstraint;
 class nPhysicOwner;
 class nPhysicWorld;
 
@@ -43,6 +44,8 @@ public:
     virtual void SetFlag(uint32_t bits, bool on);
     // True when any of the bits is set.
     virtual bool GetFlag(uint32_t bits) const;
+    // The body's own gravity: it keeps it through rebuilds, and the world's gravity no longer
+    // reaches it.
     virtual void SetGravity(const nVector& gravity) = 0;
     virtual nVector GetGravity() const = 0;
     // Dynamic mode only; without a point (or for a tiny impulse) the velocity changes by the
@@ -79,9 +82,17 @@ public:
     // False takes the body out of the simulation, true puts it back.
     virtual void SetSimulated(bool simulated) = 0;
     virtual bool IsActive() const = 0;
-    // Frees, then builds the simulation objects from the description and inserts them.
+    // Frees, then builds the simulation objects from the description and inserts them; the joints
+    // that held the old body are made again on the new one.
     virtual bool Build() = 0;
     virtual void Free() = 0;
+
+    // The joints that hold this body, each once, in the order they took it (nPhysicConstraint
+    // keeps the list).
+    const nList<nPhysicConstraint*>& GetConstraints() const { return m_constraints; }
+    // The joints that hold this body let it go, each as when its item is set to none: the item is
+    // being deleted. Only those joints are walked.
+    void LeaveConstraints();
 
     // A new shape or wheel with its defaults, appended; null when memory runs out.
     nPhysicShape* AddShape();
@@ -100,6 +111,7 @@ public:
     // Whether Build has run: before it (a scene builds its bodies after "OnSetup") an item of a
     // simulated mode has no body yet.
     bool IsBuilt() const { return m_built; }
+    bool HasOwnGravity() const { return m_hasOwnGravity; }
     nPhysicOwner* GetOwner() const { return m_owner; }
     void SetOwner(nPhysicOwner* owner) { m_owner = owner; }
     nPhysicWorld* GetWorld() const { return m_world; }
@@ -139,6 +151,12 @@ protected:
     nVector m_angularFactor{1.0f, 1.0f, 1.0f, 1.0f};
     float m_linearDamping = 1.0f;
     float m_angularDamping = 1.0f;
+    bool m_hasOwnGravity = false;
+    nVector m_ownGravity;
     int32_t m_mask = 1;
     int32_t m_selfMask = 1;
+
+private:
+    friend class nPhysicConstraint;
+    nList<nPhysicConstraint*> m_constraints;
 };

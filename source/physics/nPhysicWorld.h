@@ -54,7 +54,9 @@ public:
     float GetFixedTimeStep() const { return m_fixedTimeStep; }
     void SetFixedTimeStep(float seconds) { m_fixedTimeStep = seconds; }
     const nVector& GetGravity() const { return m_gravity; }
-    void SetGravity(const nVector& gravity) { m_gravity = gravity; }
+    // Bodies built from now on take the gravity; the implementation also hands a change to the
+    // bodies in the simulation that have no gravity of their own.
+    virtual void SetGravity(const nVector& gravity) { m_gravity = gravity; }
     nPhysicWorldCallback* GetCallback() const { return m_callback; }
     void SetCallback(nPhysicWorldCallback* callback) { m_callback = callback; }
     nList<nPhysicListener*>& GetListeners() { return m_listeners; }

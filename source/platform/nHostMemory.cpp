@@ -3,6 +3,7 @@
 #include <malloc.h>
 #include <sys/mman.h>
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 
@@ -22,6 +23,10 @@ constexpr size_t HeapKeepSize = size_t(256) << 20;
     mallopt(M_TRIM_THRESHOLD, int(HeapKeepSize));
     return true;
 }();
+
+// The heap's own bound on the blocks it sets aside unmerged (64 pointer sizes a quarter).
+constexpr int SetAsideBlockSize = int(64 * sizeof(size_t) / 4);
+std::atomic<int> mergeScopes{0};
 
 size_t MappedLength(size_t size)
 {
@@ -106,4 +111,16 @@ void HostFreeLargeBlock(void* block, size_t size)
 {
     if (block && !Kept().Keep(block, MappedLength(size)))
         munmap(block, MappedLength(size));
+}
+
+nHostMergeFreedBlocksScope::nHostMergeFreedBlocksScope()
+{
+    if (mergeScopes.fetch_add(1) == 0)
+        mallopt(M_MXFAST, 0);
+}
+
+nHostMergeFreedBlocksScope::~nHostMergeFreedBlocksScope()
+{
+    if (mergeScopes.fetch_sub(1) == 1)
+        mallopt(M_MXFAST, SetAsideBlockSize);
 }

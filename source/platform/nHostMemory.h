@@ -13,3 +13,16 @@ constexpr size_t HostLargeBlockSize = size_t(4) << 20;
 void* HostAllocateLargeBlock(size_t size);
 // size as given to HostAllocateLargeBlock.
 void HostFreeLargeBlock(void* block, size_t size);
+
+// While one lives (they nest), the heap merges each freed small block with its free neighbours at
+// once, instead of setting it aside for a sweep that the next free of a large block makes over all
+// of them: a teardown of a great many small blocks (a scene's hundred thousand items) then costs
+// each block its merge while it is still in the cache.
+class nHostMergeFreedBlocksScope
+{
+public:
+    nHostMergeFreedBlocksScope();
+    ~nHostMergeFreedBlocksScope();
+    nHostMergeFreedBlocksScope(const nHostMergeFreedBlocksScope&) = delete;
+    nHostMergeFreedBlocksScope& operator=(const nHostMergeFreedBlocksScope&) = delete;
+};

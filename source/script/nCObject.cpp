@@ -8,6 +8,19 @@
 #include "script/nObjectTypeLifetime.h"
 
 #include <atomic>
+#include <unordered_map>
+
+// Every live record, in the order it joined, and beside them an index of the records by object.
+// The records after the last one the index took in wait to join it until an invalidation needs
+// them: most records (an event's arguments) come and go before any invalidation.
+struct nCObjectRecords
+{
+    nCObjectRecords() { handles.SetNotOwner(true); }
+
+    nLinkedList handles;
+    std::unordered_map<const void*, nCObject*> byObject; // the first record of each object's chain
+    nCObject* indexedUpTo = nullptr;                     // null: none taken in yet
+};
 
 namespace
 {
@@ -19,10 +32,8 @@ struct nReleasedObject
 
 struct nCObjectList
 {
-    nCObjectList() { handles.SetNotOwner(true); }
-
     nMutex mutex;
-    nLinkedList handles;
+    nCObjectRecords records;
     nList<nReleasedObject> released;      // owned objects waiting for destruction
     std::atomic<bool> hasReleased{false}; // lets the end of every call skip the lock
 };
@@ -97,7 +108,7 @@ void nCObject::Join()
         if (const nObjectTypeLifetime* lifetime = GetObjectTypeLifetime(m_type);
             lifetime && lifetime->addReference)
             lifetime->addReference(m_object);
-    list.handles.Add(this, true, true);
+    list.records.handles.Add(this, true, true);
     list.mutex.Unlock();
 }
 
@@ -106,7 +117,11 @@ void nCObject::Leave()
 {
     nCObjectList& list = GetHandleList();
     list.mutex.Lock();
-    list.handles.Unlink(this);
+    if (list.records.indexedUpTo == this)
+        list.records.indexedUpTo = static_cast<nCObject*>(GetPrev());
+    list.records.handles.Unlink(this);
+    if (m_indexed)
+        LeaveObjectChain(list.records);
     if (m_object)
     {
         if (const nObjectTypeLifetime* lifetime = GetObjectTypeLifetime(m_type);
@@ -123,36 +138,94 @@ void nCObject::Leave()
     list.mutex.Unlock();
 }
 
-template <typename Picked> uint32_t nCObject::InvalidateWhere(Picked picked)
+void nCObject::LeaveObjectChain(nCObjectRecords& records)
+{
+    if (m_nextOnObject)
+        m_nextOnObject->m_previousOnObject = m_previousOnObject;
+    if (m_previousOnObject)
+        m_previousOnObject->m_nextOnObject = m_nextOnObject;
+    else if (m_nextOnObject)
+        records.byObject[m_object] = m_nextOnObject;
+    else
+        records.byObject.erase(m_object);
+    m_previousOnObject = nullptr;
+    m_nextOnObject = nullptr;
+    m_indexed = false;
+}
+
+// Each waiting record joins the front of its object's chain: the order of a chain means nothing.
+void nCObject::IndexWaiting(nCObjectRecords& records)
+{
+    nLinkedListEntry* entry = records.indexedUpTo ? records.indexedUpTo->GetNext() : records.handles.GetHead();
+    for (; entry; entry = entry->GetNext())
+    {
+        nCObject* record = static_cast<nCObject*>(entry);
+        records.indexedUpTo = record;
+        if (!record->m_object)
+            continue;
+        record->m_indexed = true;
+        const auto [first, added] = records.byObject.try_emplace(record->m_object, record);
+        if (added)
+            continue;
+        record->m_nextOnObject = first->second;
+        first->second->m_previousOnObject = record;
+        first->second = record;
+    }
+}
+
+// A dead record keeps the reference it took and its owned flag; it has nothing left to index.
+void nCObject::MarkDeleted(nCObjectRecords& records)
+{
+    if (m_indexed)
+        LeaveObjectChain(records);
+    m_type = ObjectTypeDeletedNative;
+    m_object = nullptr;
+}
+
+uint32_t nCObject::Invalidate(const void* object)
 {
     nCObjectList& list = GetHandleList();
     uint32_t changed = 0;
     list.mutex.Lock();
-    for (nLinkedListEntry* entry = list.handles.GetHead(); entry; entry = entry->GetNext())
+    IndexWaiting(list.records);
+    nCObject* record = nullptr;
+    if (const auto found = list.records.byObject.find(object); found != list.records.byObject.end())
     {
-        nCObject* handle = static_cast<nCObject*>(entry);
-        if (picked(*handle))
-        {
-            handle->m_type = ObjectTypeDeletedNative;
-            handle->m_object = nullptr;
-            ++changed;
-        }
+        record = found->second;
+        list.records.byObject.erase(found);
+    }
+    // The whole chain left the index with its key.
+    while (record)
+    {
+        nCObject* next = record->m_nextOnObject;
+        record->m_previousOnObject = nullptr;
+        record->m_nextOnObject = nullptr;
+        record->m_indexed = false;
+        record->MarkDeleted(list.records);
+        ++changed;
+        record = next;
     }
     list.mutex.Unlock();
     return changed;
 }
 
-uint32_t nCObject::Invalidate(const void* object)
-{
-    return InvalidateWhere([object](const nCObject& handle) { return handle.m_object == object; });
-}
-
 uint32_t nCObject::Invalidate(int32_t type, bool (*picked)(const void* object, const void* context),
                               const void* context)
 {
-    return InvalidateWhere(
-        [=](const nCObject& handle)
-        { return handle.m_type == type && handle.m_object && picked(handle.m_object, context); });
+    nCObjectList& list = GetHandleList();
+    uint32_t changed = 0;
+    list.mutex.Lock();
+    for (nLinkedListEntry* entry = list.records.handles.GetHead(); entry; entry = entry->GetNext())
+    {
+        nCObject* handle = static_cast<nCObject*>(entry);
+        if (handle->m_type == type && handle->m_object && picked(handle->m_object, context))
+        {
+            handle->MarkDeleted(list.records);
+            ++changed;
+        }
+    }
+    list.mutex.Unlock();
+    return changed;
 }
 
 // Each entry is taken out under the lock and destroyed outside it: a destroyed object may delete

@@ -5,12 +5,15 @@
 
 #include <cstdint>
 
+struct nCObjectRecords;
 struct nScriptClassDescriptor;
 
 // The native record behind one script "CObject" handle: the kind of engine object, the object,
 // and whether the handle owns it. Every record is in one process-wide list from construction to
 // destruction, so the engine can turn the handles of an object it deletes into dead handles
-// instead of leaving them dangling. The record is its own node in that list.
+// instead of leaving them dangling. The record is its own node in that list. Beside the list, an
+// index by object chains the records of each object, so that an object's handles are found
+// without a walk of all of them.
 //
 // Handles on textures, geometries and materials hold a reference for as long as they live. An
 // owned object is not destroyed by the record itself: it is queued, and the script machine
@@ -49,13 +52,19 @@ public:
     static SQUserPointer GetClassTag();
 
 private:
-    template <typename Picked> static uint32_t InvalidateWhere(Picked picked);
     void Join();
     void Leave();
+    // Under the list's lock.
+    static void IndexWaiting(nCObjectRecords& records);
+    void LeaveObjectChain(nCObjectRecords& records);
+    void MarkDeleted(nCObjectRecords& records);
 
     bool m_owned;
+    bool m_indexed = false; // in its object's chain of the index
     int32_t m_type;
     void* m_object;
+    nCObject* m_previousOnObject = nullptr;
+    nCObject* m_nextOnObject = nullptr;
 };
 
 // Declares the script class "CObject" in the root table.

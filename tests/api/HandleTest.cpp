@@ -64,6 +64,28 @@ TEST_F(HandleTest, InvalidatedHandlesAreDeadAndRefusedAsItems)
     EXPECT_EQ(Evaluate("ObjectIsValid(1)"), "error: parameter 1 has an invalid type 'integer' ; expected: 'instance'");
 }
 
+// Handles made before an invalidation and after it, and handles released between, are each found
+// (or not) by their own object alone.
+TEST_F(HandleTest, InvalidationReachesEveryLiveHandleOfItsObjectAndNoOther)
+{
+    int item = 0;
+    int other = 0;
+    int none = 0;
+    SetHandle("a", &item, ObjectTypeItem);
+    SetHandle("b", &item, ObjectTypeItem);
+    SetHandle("c", &other, ObjectTypeItem);
+    EXPECT_EQ(machine.InvalidateNativeObject(&none), 0u);
+    Run("b = null;");
+    SetHandle("d", &item, ObjectTypeItem);
+    SetHandle("e", &item, ObjectTypeItem);
+    Run("e = null;");
+    EXPECT_EQ(machine.InvalidateNativeObject(&item), 2u);
+    EXPECT_EQ(machine.InvalidateNativeObject(&item), 0u);
+    Run("print(ObjectIsValid(a) + \",\" + ObjectIsValid(c) + \",\" + ObjectIsValid(d));");
+    EXPECT_EQ(ScriptLines(), std::vector<std::string>{"[S] false,true,false\n"});
+    EXPECT_EQ(machine.InvalidateNativeObject(&other), 1u);
+}
+
 TEST_F(HandleTest, GetCObjectChecksTheTypeBeforeTheObject)
 {
     int item = 0;

@@ -1,5 +1,6 @@
 #include "core/base/nList.h"
 #include "core/base/nMemory.h"
+#include "core/base/nPlacedList.h"
 #include "core/base/nSharedObject.h"
 #include "core/base/nSharedPtr.h"
 #include "platform/nstring/nString.h"
@@ -215,4 +216,55 @@ TEST(ListTest, ListOfSharedPointersHoldsOneReferencePerNode)
     EXPECT_FALSE(destroyed);
     list.Clear();
     EXPECT_TRUE(destroyed);
+}
+
+namespace
+{
+// An element that keeps its node in a placed list.
+struct Placed
+{
+    nListNode<Placed*>* node = nullptr;
+};
+
+struct NodeOfPlaced
+{
+    static nListNode<Placed*>* Get(Placed* element) { return element->node; }
+    static void Set(Placed* element, nListNode<Placed*>* node) { element->node = node; }
+};
+
+std::vector<Placed*> Elements(const nList<Placed*>& list)
+{
+    std::vector<Placed*> elements;
+    for (auto* node = list.GetHead(); node; node = node->next)
+        elements.push_back(node->value);
+    return elements;
+}
+} // namespace
+
+// Elements find their own nodes: added once, found and removed in place, and every way out of the
+// list (removal, clearing, the list's end) forgets the node.
+TEST(ListTest, APlacedListKeepsEachElementsNode)
+{
+    Placed a, b, c, d;
+    {
+        nPlacedList<Placed*, NodeOfPlaced> list;
+        auto* node = list.PushBack(&a);
+        list.PushBack(&b);
+        list.PushBack(&c);
+        EXPECT_EQ(list.PushBack(&a), node);
+        EXPECT_EQ(list.GetCount(), 3u);
+        EXPECT_EQ(list.Find(&b), b.node);
+        EXPECT_TRUE(list.Remove(&b));
+        EXPECT_FALSE(list.Remove(&b));
+        EXPECT_EQ(b.node, nullptr);
+        list.InsertAfter(&b, a.node);
+        EXPECT_EQ(Elements(list), (std::vector<Placed*>{&a, &b, &c}));
+        EXPECT_FALSE(list.Contains(&d));
+        list.RemoveNode(list.GetHead());
+        EXPECT_EQ(a.node, nullptr);
+        list.Clear();
+        EXPECT_EQ(c.node, nullptr);
+        list.PushBack(&d);
+    }
+    EXPECT_EQ(d.node, nullptr);
 }

@@ -11,6 +11,16 @@ namespace
 // Enough elements that removing most of them passes the point where the array closes up.
 constexpr int kElements = 100;
 
+struct Element
+{
+    uint32_t place = nWalkList<Element*>::NotListed;
+};
+
+uint32_t& PlaceOf(Element* element)
+{
+    return element->place;
+}
+
 struct Fixture
 {
     Fixture()
@@ -19,14 +29,14 @@ struct Fixture
             list.PushBack(&values[index]);
     }
 
-    int IndexOf(const int* value) const { return static_cast<int>(value - values.data()); }
+    int IndexOf(const Element* value) const { return static_cast<int>(value - values.data()); }
 
     // The indices a walk reaches, calling step with each one it reaches.
     std::vector<int> Walk(const std::function<void(int)>& step = {})
     {
         std::vector<int> reached;
-        nWalkList<int*>::Walk walk(list);
-        while (int* value = walk.Next())
+        nWalkList<Element*>::Walk walk(list);
+        while (Element* value = walk.Next())
         {
             reached.push_back(IndexOf(value));
             if (step)
@@ -43,8 +53,8 @@ struct Fixture
         return indices;
     }
 
-    std::array<int, kElements + 10> values{};
-    nWalkList<int*> list;
+    std::array<Element, kElements + 10> values{};
+    nWalkList<Element*> list{PlaceOf};
 };
 } // namespace
 
@@ -107,8 +117,8 @@ TEST(WalkListTest, ANestedWalkSeesWhatTheOuterOneLeftAndClearingEndsBoth)
             if (index != 1)
                 return;
             fixture.list.Remove(&fixture.values[0]);
-            nWalkList<int*>::Walk walk(fixture.list);
-            while (int* value = walk.Next())
+            nWalkList<Element*>::Walk walk(fixture.list);
+            while (Element* value = walk.Next())
             {
                 inner.push_back(fixture.IndexOf(value));
                 if (inner.size() == 3)
@@ -129,9 +139,9 @@ TEST(WalkListTest, ANestedWalkSeesWhatTheOuterOneLeftAndClearingEndsBoth)
 TEST(WalkListTest, TakingTheFirstOutOneAfterAnotherEmptiesTheList)
 {
     Fixture fixture;
-    nWalkList<int*>::Walk running(fixture.list);
+    nWalkList<Element*>::Walk running(fixture.list);
     int taken = 0;
-    while (int* first = fixture.list.GetFirst())
+    while (Element* first = fixture.list.GetFirst())
     {
         EXPECT_EQ(fixture.IndexOf(first), taken);
         EXPECT_TRUE(fixture.list.Remove(first));
@@ -139,4 +149,20 @@ TEST(WalkListTest, TakingTheFirstOutOneAfterAnotherEmptiesTheList)
     }
     EXPECT_EQ(taken, kElements);
     EXPECT_EQ(running.Next(), nullptr);
+}
+
+// After the array closes up, every element still finds its own slot: it leaves, and is found or not,
+// however far it moved; adding an element already listed changes nothing.
+TEST(WalkListTest, ElementsKeepFindingTheirSlotsAfterTheArrayClosesUp)
+{
+    Fixture fixture;
+    for (int index = 0; index < kElements; index += 3)
+        fixture.list.Remove(&fixture.values[index]);
+    fixture.list.PushBack(&fixture.values[1]);
+    EXPECT_EQ(fixture.list.GetCount(), static_cast<uint32_t>(kElements - (kElements + 2) / 3));
+    for (int index = 0; index < kElements; ++index)
+        EXPECT_EQ(fixture.list.Contains(&fixture.values[index]), index % 3 != 0) << index;
+    for (int index = kElements - 1; index >= 0; --index)
+        EXPECT_EQ(fixture.list.Remove(&fixture.values[index]), index % 3 != 0) << index;
+    EXPECT_TRUE(fixture.list.IsEmpty());
 }

@@ -134,7 +134,8 @@ TEST(MessagesRun, HeadingsCarryTheirPrefixAndPassTheHeadingFilter)
 
 // A scene's OnSetup runs before the scene builds its bodies: what it gives a body then is lost, and
 // the log says so once per call, naming the item and the event to use. An item of mode None never
-// gets a body, and OnSetupDone finds the body built.
+// gets a body. The reset after set-up clears what OnSetupDone gives; what the scene's OnReset gives
+// reaches the first update, as the line says.
 TEST(MessagesRun, MotionGivenBeforeTheBodiesAreBuiltIsReportedWithTheEventToUse)
 {
     TemporaryDirectory directory;
@@ -152,19 +153,20 @@ TEST(MessagesRun, MotionGivenBeforeTheBodiesAreBuiltIsReportedWithTheEventToUse)
     ItemSetAngularVelocity(item, Vector(0, 1, 0));
   }
   function OnSetup(s) { Give(s, "Box"); Give(s, "Mark"); }
-  function OnSetupDone(s) { Give(s, "Box"); print("velocity " + ItemGetLinearVelocity(SceneFindItem(s, "Box")).y); }
-  function OnUpdate(s) { SceneEnd(s); }
+  function OnSetupDone(s) { Give(s, "Box"); }
+  function OnReset(s) { ItemSetLinearVelocity(SceneFindItem(s, "Box"), Vector(0, 3, 0)); }
+  function OnUpdate(s) { print("velocity " + ItemGetLinearVelocity(SceneFindItem(s, "Box")).y); SceneEnd(s); }
 }
 )");
     const KestrunRun run = RunKestrunIn(directory, {"s.nms", "-r", "none", "-m", "none", "-CC", CoreData});
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(CountOccurrences(run.output, "[*] Item 'Box' has no physics body yet, so this impulse, force or "
-                                           "velocity is lost: give it from OnSetupDone on, once the scene has "
-                                           "built its bodies.\n"),
+                                           "velocity is lost: give it from the scene's OnReset on, once the scene "
+                                           "has built its bodies and reset them.\n"),
               4u)
         << run.output;
     EXPECT_EQ(CountOccurrences(run.output, "[*] Item '"), 4u) << run.output;
-    EXPECT_TRUE(HasLine(run.output, "[S] velocity 1")) << run.output;
+    EXPECT_EQ(ScriptLines(run.output), std::vector<std::string>{"velocity 3"}) << run.output;
 }
 
 // NML escapes nothing, so a text whose last backslash would take the closing quote cannot be saved;

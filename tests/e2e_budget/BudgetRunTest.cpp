@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -68,6 +69,27 @@ KestrunFiles FanOut(int width)
         files.push_back({"f" + std::to_string(level) + ".nms", "<NML=1.0>\n<Scene=" + script + "<Items=" + items + ">>\n"});
     }
     files.push_back({"end.nut", "class End { function OnUpdate(s) { SceneEnd(s); } }"});
+    return files;
+}
+
+// The emitter of "e0.nms" holds a pool of 1,048,576 particles; each further file holds four
+// instances of the one before, and the last is loaded. Its scene script says when the items' own
+// set-up (where the pools are made) begins, and ends the scene after its first frame.
+KestrunFiles EmitterFanOut(int levels)
+{
+    KestrunFiles files{{"p.npm", "<NML=1.0>\n<ParticleModel=<TTL=1.0>>\n"},
+                       {"e0.nms", "<NML=1.0>\n<Scene=<Items=<MEmitter=<MItem=<Id=\"E\"><UId=0><Active>><Emitter=<Item>"
+                                  "<PoolSize=1048576><ParticleModel=\"p.npm\">>>>>\n"},
+                       {"main.nut", "class Main { function OnSetup(s) { print(\"items set up next\"); }\n"
+                                    "function OnUpdate(s) { SceneEnd(s); } }"}};
+    for (int level = 1; level <= levels; ++level)
+    {
+        std::string items;
+        for (int index = 0; index < 4; ++index)
+            items += Instance(index, "e" + std::to_string(level - 1) + ".nms");
+        const std::string script = level == levels ? "<ScriptUnit=<Script=\"main.nut\"><Class=\"Main\">>" : "";
+        files.push_back({"e" + std::to_string(level) + ".nms", "<NML=1.0>\n<Scene=" + script + "<Items=" + items + ">>\n"});
+    }
     return files;
 }
 
@@ -190,6 +212,47 @@ TEST(BudgetRefusalRun, AWiderTemplateFanOutIsRefusedByTheBudget)
     EXPECT_LT(CountLines(run.output), 1000u);
     EXPECT_EQ(CountOccurrences(run.output, "[!] 'f13.nms' asks for "), 1u) << run.output;
     EXPECT_EQ(CountOccurrences(run.output, "more than the run's 2 GiB budget allows: instance '"), 1u);
+}
+
+// 65,536 emitters from one template: the budget refuses nearly every pool, and the load says so once,
+// with the number of emitters refused.
+TEST(BudgetRefusalRun, ATemplateFanOutOfEmittersSaysItsPoolRefusalOnceWithTheCount)
+{
+    const KestrunRun run = RunKestrunWithFiles(EmitterFanOut(8), Arguments({"e8.nms"}), 600.0);
+    ExpectAnOrderlyEnd(run);
+    EXPECT_LT(CountLines(run.output), 1000u);
+    const std::string line = "[!] The particle pool of emitter 'E' (size 1048576) would pass the run's 2 GiB memory "
+                             "budget: the emitter has no pool. (said once for the ";
+    ASSERT_EQ(CountOccurrences(run.output, line), 1u) << run.output.substr(0, 4000);
+    const size_t count = std::stoul(run.output.substr(run.output.find(line) + line.size()));
+    EXPECT_GT(count, 65000u);
+    EXPECT_TRUE(HasLine(run.output, line + std::to_string(count) + " items of template 'e0.nms' in this load)"));
+}
+
+// A stop while the instanced emitters make their pools ends the load after the item in hand; the
+// run then ends as after any stop. Five runs, the signal at other moments of the set-up.
+TEST(BudgetRefusalRun, ASignalWhileInstancedItemsAreSetUpEndsTheRunSoon)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    const double allowed = 3.0; // the sanitizers' allocator frees the scene's items much more slowly
+#else
+    const double allowed = 1.0;
+#endif
+    TemporaryDirectory directory;
+    for (const auto& [name, content] : EmitterFanOut(7))
+        directory.WriteFile(name, content);
+    for (const int delay : {0, 150, 300, 450, 600})
+    {
+        KestrunProcess process(directory.Path(), Arguments({"e7.nms"}));
+        ASSERT_TRUE(process.WaitForText("[S] items set up next", 300.0)) << process.Output();
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+        process.Signal(SIGTERM);
+        const auto signalled = std::chrono::steady_clock::now();
+        const KestrunRun run = process.WaitAtMost(60.0);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count();
+        EXPECT_LT(seconds, allowed) << "signal " << delay << " ms into the set-up";
+        ExpectAnOrderlyEnd(run);
+    }
 }
 
 // Four instances per file: the depth limit ends the chain, said once, and the run ends by itself.

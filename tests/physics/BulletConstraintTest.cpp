@@ -130,22 +130,81 @@ TEST_F(BulletConstraint, AHingedFlapSwingsAboutItsAxisAndKeepsItAfterAReload)
     }
 }
 
-TEST_F(BulletConstraint, RebuildingOrDeletingAnItemTakesTheJointWithItsBody)
+// A rebuild (a new mass, a new shape) makes the joints again on the new body, a pin to the world
+// included; a destroyed item takes its joints with its body.
+TEST_F(BulletConstraint, ARebuiltBodyKeepsItsJointsAndADestroyedOneTakesThem)
 {
     nBulletPhysicItem* ball = NewBall(nVector(0, 5, 0));
     auto constraint = std::make_unique<nBulletConstraint>(&world);
+    constraint->SetPivotA(nMatrix4::FromTranslation(0, 1, 0));
     constraint->SetItemA(ball);
     ASSERT_TRUE(constraint->GetJoint());
+    ball->GetShapes().GetHead()->value->mass = 3.0f;
+    PhysicsLog log;
     ASSERT_TRUE(ball->Build());
-    EXPECT_EQ(nullptr, constraint->GetJoint());
-    Run(2);
-    EXPECT_TRUE(constraint->Setup());
     ASSERT_TRUE(constraint->GetJoint());
+    EXPECT_EQ(log.text, "");
+    ball->ApplyLinearImpulse(nVector(2, 0, 0), nullptr);
+    Run(120);
+    EXPECT_NEAR(1.0f, (ball->GetCenterOfMassPosition() - nVector(0, 6, 0)).Length(), 0.05f);
+
     items.clear();
     EXPECT_EQ(nullptr, constraint->GetJoint());
     EXPECT_EQ(nullptr, constraint->GetItemA());
     Run(2);
     EXPECT_FALSE(constraint->Setup());
+}
+
+// A joint whose other item has no body, or was deleted (its joint then pins the remaining body to
+// the world), is not made again by a rebuild: one line names it and says why.
+TEST_F(BulletConstraint, ARebuildLeavesOutAJointWhoseOtherItemIsBodilessOrDeleted)
+{
+    nBulletPhysicItem* anchor = NewBall(nVector(0, 7, 0), PhysicModeStatic);
+    nBulletPhysicItem* ball = NewBall(nVector(0, 5, 0));
+    owners[0]->name = "Anchor";
+    owners[1]->name = "Ball";
+    TestOwner carrier;
+    carrier.name = "Rope";
+    nBulletConstraint constraint(&world);
+    constraint.SetOwner(&carrier);
+    constraint.SetItemA(ball);
+    constraint.SetItemB(anchor);
+    ASSERT_TRUE(constraint.GetJoint());
+
+    PhysicsLog log;
+    anchor->SetMode(PhysicModeNone);
+    ASSERT_TRUE(anchor->Build());
+    EXPECT_EQ(nullptr, constraint.GetJoint());
+    EXPECT_EQ(log.text, "[*] Constraint 'Rope' is not made again on the rebuilt body of 'Anchor': item 'Anchor' has "
+                        "no physics body.\n");
+
+    anchor->SetMode(PhysicModeStatic);
+    ASSERT_TRUE(anchor->Build());
+    ASSERT_TRUE(constraint.Setup());
+    anchor->LeaveConstraints();
+    EXPECT_EQ(nullptr, constraint.GetItemB());
+    EXPECT_TRUE(constraint.GetJoint()) << "the remaining body hangs where the joint held it";
+    log.text.clear();
+    ASSERT_TRUE(ball->Build());
+    EXPECT_EQ(nullptr, constraint.GetJoint());
+    EXPECT_EQ(log.text, "[*] Constraint 'Rope' is not made again on the rebuilt body of 'Ball': its other item was "
+                        "deleted.\n");
+}
+
+// A body asleep under its joint falls once the joint is taken out: it is woken.
+TEST_F(BulletConstraint, RemovingAJointWakesItsBodies)
+{
+    nBulletPhysicItem* ball = NewBall(nVector(0, 5, 0));
+    nBulletConstraint constraint(&world);
+    constraint.SetPivotA(nMatrix4::FromTranslation(0, 1, 0));
+    constraint.SetItemA(ball);
+    ball->SetSleeping(true);
+    Run(2);
+    ASSERT_FALSE(ball->IsActive());
+    constraint.Free();
+    EXPECT_TRUE(ball->IsActive());
+    Run(30);
+    EXPECT_LT(ball->GetCenterOfMassPosition().y, 4.0f);
 }
 
 TEST(BulletLifetime, ItemsAndConstraintsFreedAfterTheWorldClosesStillReleaseEverything)

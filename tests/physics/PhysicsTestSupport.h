@@ -17,12 +17,14 @@
 #include <string>
 #include <vector>
 
-// Stands in for the scene item that owns a physics item.
+// Stands in for the scene item that owns a physics item (or carries a constraint).
 class TestOwner : public nPhysicOwner
 {
 public:
     const nMatrix4& GetPhysicWorldMatrix() override { return matrix; }
+    const char* GetPhysicName() const override { return name.c_str(); }
     nMatrix4 matrix;
+    std::string name;
 };
 
 // Geometries made in code, by name.

@@ -1,6 +1,7 @@
 #include "core/base/nMemoryBudget.h"
 
 #include "core/base/nLog.h"
+#include "platform/nstring/nString.h"
 
 nMemoryBudget& nMemoryBudget::Run()
 {
@@ -43,14 +44,32 @@ bool nMemoryBudget::Admits(size_t bytes) const
 }
 
 // The excess in whole megabytes, rounded up: a refusal never reads as asking for 0 more.
-void nMemoryBudget::LogRefusal(size_t bytes, const char* file, const char* what) const
+nString nMemoryBudget::RefusalLine(size_t bytes, const char* file, const char* what) const
 {
     const size_t used = GetUsed();
     const size_t excess = bytes > m_limit - used ? bytes - (m_limit - used) : 1;
     const size_t megabytes = (excess + (size_t(1) << 20) - 1) >> 20;
-    nLogHolder::Get() << "[!] '" << (file ? file : "") << "' asks for " << unsigned(megabytes)
-                      << " MiB more than the run's " << unsigned(m_limit >> 30) << " GiB budget allows: "
-                      << (what ? what : "it") << " refused.\n";
+    return nString::Format("[!] '%s' asks for %u MiB more than the run's %u GiB budget allows: %s refused.\n",
+                           file ? file : "", unsigned(megabytes), unsigned(m_limit >> 30), what ? what : "it");
+}
+
+void nMemoryBudget::LogRefusal(size_t bytes, const char* file, const char* what) const
+{
+    nLogHolder::Get() << RefusalLine(bytes, file, what).GetText();
+}
+
+nMemoryBudget::Gatherer* nMemoryBudget::SetGatherer(Gatherer* gatherer)
+{
+    m_gathererThread.store(std::this_thread::get_id());
+    return m_gatherer.exchange(gatherer);
+}
+
+void nMemoryBudget::SayRefusal(const nString& key, const nString& line) const
+{
+    Gatherer* gatherer = m_gatherer.load();
+    if (gatherer && m_gathererThread.load() == std::this_thread::get_id() && gatherer->Gather(key, line))
+        return;
+    nLogHolder::Get() << line.GetText(); // a text piece ends the log's line at its newline
 }
 
 void nMemoryBudget::Reset()

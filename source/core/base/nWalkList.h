@@ -9,6 +9,11 @@
 // scene's items): a walk reads the array in order and fetches the elements a few places ahead
 // of the one in use, where a linked list would wait for one scattered node after another.
 //
+// Each element records its own slot (the list's place function gives a reference to that record,
+// NotListed while the element is in no list of that place), so that finding an element and taking
+// it out cost the same in a list of ten or of a hundred thousand. An element is in one list of a
+// place at a time.
+//
 // A walk covers the elements the list held when it began, in list order; what is appended
 // meanwhile is not reached, so a walk whose steps add to the list still ends. Any element may
 // leave during a walk: its slot is emptied and skipped, and the array closes up over emptied
@@ -18,6 +23,9 @@ template <typename T> class nWalkList
     static_assert(std::is_pointer_v<T>, "a walk list holds pointers");
 
 public:
+    static constexpr uint32_t NotListed = UINT32_MAX;
+    using PlaceOf = uint32_t& (*)(T element);
+
     class Walk
     {
     public:
@@ -55,12 +63,16 @@ public:
         size_t m_end;
     };
 
-    nWalkList() = default;
+    explicit nWalkList(PlaceOf placeOf) : m_placeOf(placeOf) {}
     nWalkList(const nWalkList&) = delete;
     nWalkList& operator=(const nWalkList&) = delete;
 
+    // An element already in the list stays where it is.
     void PushBack(T value)
     {
+        if (!value || Contains(value))
+            return;
+        m_placeOf(value) = static_cast<uint32_t>(m_slots.size());
         m_slots.push_back(value);
         ++m_count;
     }
@@ -68,20 +80,27 @@ public:
     // False when the value is not in the list.
     bool Remove(T value)
     {
-        const size_t index = IndexOf(value);
-        if (index == NotFound)
+        if (!Contains(value))
             return false;
-        m_slots[index] = nullptr;
+        uint32_t& place = m_placeOf(value);
+        m_slots[place] = nullptr;
+        if (place == m_first)
+            SkipEmptiedFirst();
+        place = NotListed;
         --m_count;
         ++m_emptied;
-        if (index == m_first)
-            SkipEmptiedFirst();
         if (m_walks == 0)
             CloseUpWhenSparse();
         return true;
     }
 
-    bool Contains(T value) const { return IndexOf(value) != NotFound; }
+    bool Contains(T value) const
+    {
+        if (!value)
+            return false;
+        const uint32_t place = m_placeOf(value);
+        return place < m_slots.size() && m_slots[place] == value;
+    }
 
     // Walks the list, calling visit with each element until it answers false; false then.
     template <typename Visit> bool ForEach(Visit visit) const
@@ -93,6 +112,8 @@ public:
         return true;
     }
 
+    // The elements' records are left as they are: a record that names a slot not holding its
+    // element means "not listed", so the elements are not touched (they may be gone already).
     void Clear()
     {
         if (m_walks == 0)
@@ -125,22 +146,8 @@ public:
     bool IsEmpty() const { return m_count == 0; }
 
 private:
-    static constexpr size_t NotFound = SIZE_MAX;
     // Emptied slots below this many are only skipped: closing up costs a pass over the array.
     static constexpr size_t MinimumEmptiedToCloseUp = 32;
-
-    // The last element is tried first: one just appended (an item read as inactive) leaves at once.
-    size_t IndexOf(T value) const
-    {
-        if (!value)
-            return NotFound;
-        if (!m_slots.empty() && m_slots.back() == value)
-            return m_slots.size() - 1;
-        for (size_t index = m_first; index < m_slots.size(); ++index)
-            if (m_slots[index] == value)
-                return index;
-        return NotFound;
-    }
 
     void SkipEmptiedFirst()
     {
@@ -149,7 +156,8 @@ private:
     }
 
     // Closing up keeps what the list holds and its order: only where the elements sit changes,
-    // so a walk over a list read as constant may still do it once it ends.
+    // so a walk over a list read as constant may still do it once it ends. Half the array or more
+    // is emptied by then, so its cost is shared by as many removals.
     void CloseUpWhenSparse() const
     {
         if (m_emptied == 0 ||
@@ -158,12 +166,16 @@ private:
         size_t kept = 0;
         for (const T value : m_slots)
             if (value)
+            {
+                m_placeOf(value) = static_cast<uint32_t>(kept);
                 m_slots[kept++] = value;
+            }
         m_slots.resize(kept);
         m_emptied = 0;
         m_first = 0;
     }
 
+    const PlaceOf m_placeOf;
     mutable std::vector<T> m_slots;
     mutable size_t m_emptied = 0; // slots emptied and not yet closed up
     mutable size_t m_first = 0;   // no element sits below this slot

@@ -65,7 +65,8 @@ bool nPicture::AdmitDecoding(uint64_t bytes)
     nMemoryBudget& budget = nMemoryBudget::Run();
     if (bytes <= budget.GetLimit() && budget.Admits(size_t(bytes)))
         return true;
-    budget.LogRefusal(size_t(bytes), m_name.GetText(), "the picture");
+    // The refusal names the file; the excess it says varies with what the budget holds.
+    budget.SayRefusal(m_name, budget.RefusalLine(size_t(bytes), m_name.GetText(), "the picture"));
     m_decodingRefused = true;
     return false;
 }

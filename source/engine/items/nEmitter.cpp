@@ -66,9 +66,10 @@ bool nEmitter::AllocatePool(nMemoryBudget* budget, const char* name)
         const size_t bytes = size_t(m_poolSize) * (sizeof(nParticle) + sizeof(nKeyValuePair));
         if (!budget->Reserve(bytes))
         {
-            nLogHolder::Get() << "[!] The particle pool of emitter '" << (name ? name : "") << "' (size "
-                              << m_poolSize << ") would pass the run's " << uint32_t(budget->GetLimit() >> 30)
-                              << " GiB memory budget: the emitter has no pool.\n";
+            const nString line = nString::Format("[!] The particle pool of emitter '%s' (size %d) would pass the "
+                                                 "run's %u GiB memory budget: the emitter has no pool.\n",
+                                                 name ? name : "", m_poolSize, unsigned(budget->GetLimit() >> 30));
+            budget->SayRefusal(line, line);
             return false;
         }
         m_poolBudget = budget;

@@ -3,6 +3,7 @@
 #include "core/base/nLog.h"
 #include "core/math/nMinMax.h"
 #include "core/math/nQuaternion.h"
+#include "engine/items/nObjectSkin.h"
 
 #include <vector>
 
@@ -19,6 +20,9 @@ nItem::nItem(Quenvar* engine) : m_engine(engine)
 
 nItem::~nItem()
 {
+    // Whatever destroys an item, no skin keeps moving a bone by it.
+    while (!m_skinBindings.empty())
+        m_skinBindings.back()->UnbindItem(this);
     // Children are unlinked directly: their virtual parenting would tell a scene that may be
     // tearing down.
     while (nList<nItem*>::Node* node = m_children.GetHead())
@@ -31,6 +35,16 @@ nItem::~nItem()
     if (m_parent)
         m_parent->m_children.Remove(this);
     m_parent = nullptr;
+}
+
+void nItem::RemoveSkinBinding(const nObjectSkin* skin)
+{
+    for (auto binding = m_skinBindings.begin(); binding != m_skinBindings.end(); ++binding)
+        if (*binding == skin)
+        {
+            m_skinBindings.erase(binding);
+            return;
+        }
 }
 
 void nItem::Invalidate(bool keepSelf)

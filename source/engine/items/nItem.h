@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/base/nList.h"
+#include "core/base/nPlacedList.h"
 #include "core/math/nMatrix3.h"
 #include "core/math/nMatrix4.h"
 #include "core/math/nVector.h"
@@ -8,12 +8,14 @@
 #include "render/nRenderItem.h"
 
 #include <cstdint>
+#include <vector>
 
 class Quenvar;
 class nMItem;
 class nMetaFile;
 class nMetaTag;
 class nMinMax;
+class nObjectSkin;
 class nQuaternion;
 
 enum nItemFlag : uint32_t
@@ -114,6 +116,11 @@ public:
     bool ParseTag(nMetaFile& file, nMetaTag& tag);
     nMetaTag* SerializeTag(nMetaFile& file) const;
 
+    // Kept by the skins that bind the item as a bone, once per slot, so that a going item leaves
+    // exactly the skins that name it.
+    void AddSkinBinding(nObjectSkin* skin) { m_skinBindings.push_back(skin); }
+    void RemoveSkinBinding(const nObjectSkin* skin);
+
 protected:
     void RebuildLocalMatrix();
     void ApplyLookAt();
@@ -123,6 +130,13 @@ protected:
     void RemoveWorldScale();
 
 private:
+    // An item knows its node among its parent's children, so that it leaves them without a walk.
+    struct ChildPlace
+    {
+        static nListNode<nItem*>* Get(nItem* item) { return item->m_childNode; }
+        static void Set(nItem* item, nListNode<nItem*>* node) { item->m_childNode = node; }
+    };
+
     Quenvar* m_engine;
     uint32_t m_rotationOrder = RotationOrderYXZ;
     nVector m_position{0.0f, 0.0f, 0.0f, 1.0f};
@@ -130,7 +144,9 @@ private:
     nVector m_scale{1.0f, 1.0f, 1.0f, 1.0f};
     nMatrix3 m_rotationMatrix;
     nItem* m_parent = nullptr;
-    nList<nItem*> m_children;
+    nPlacedList<nItem*, ChildPlace> m_children;
+    nListNode<nItem*>* m_childNode = nullptr;
+    std::vector<nObjectSkin*> m_skinBindings;
     nRegistry m_registry;
     nMatrix4 m_local;
     nMatrix4 m_previousWorld;

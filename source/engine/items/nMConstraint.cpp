@@ -12,6 +12,8 @@ nMConstraint::nMConstraint(nScene* scene) : nMItem(scene, ItemTypeConstraint), m
     AttachItem(m_item);
     if (nPhysicWorld* world = scene->GetPhysicWorld())
         m_constraint = world->NewConstraint();
+    if (m_constraint)
+        m_constraint->SetOwner(this);
 }
 
 nMConstraint::~nMConstraint()
@@ -33,16 +35,6 @@ void nMConstraint::Setup()
 {
     if (m_constraint)
         m_constraint->Setup();
-}
-
-void nMConstraint::ForgetPhysicItem(const nPhysicItem* item)
-{
-    if (!m_constraint || !item)
-        return;
-    if (m_constraint->GetItemA() == item)
-        m_constraint->SetItemA(nullptr);
-    if (m_constraint->GetItemB() == item)
-        m_constraint->SetItemB(nullptr);
 }
 
 bool nMConstraint::ParseTag(nMetaFile& file, nMetaTag& tag)

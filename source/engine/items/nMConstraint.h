@@ -22,8 +22,6 @@ public:
     nMetaTag* SerializeTag(nMetaFile& file) override;
 
     nPhysicConstraint* GetPhysicConstraint() const { return m_constraint; }
-    // Clears body A and body B where they are the given physics item.
-    void ForgetPhysicItem(const nPhysicItem* item);
 
 private:
     void ReleaseConstraint();

@@ -2,6 +2,8 @@
 
 #include "animation/nACEUnit.h"
 #include "animation/nAnimationPlayer.h"
+#include "core/base/nList.h"
+#include "core/base/nMemberships.h"
 #include "core/math/nMatrix4.h"
 #include "physics/nPhysicOwner.h"
 #include "platform/nstring/nString.h"
@@ -9,13 +11,35 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
 
+class nGroup;
 class nItem;
 class nItemEventHandler;
 class nMetaFile;
 class nMetaTag;
 class nPhysicItem;
+class nMItem;
 class nScene;
+class nTrigger;
+struct nTriggerItem;
+
+// Where an item sits in its scene's lists and sets, kept by them (see nWalkList, nPlacedList), so
+// that the item is found there and leaves them without a search of any.
+struct nMItemPlaces
+{
+    uint32_t all = UINT32_MAX;
+    uint32_t active = UINT32_MAX;
+    nListNode<nMItem*>* pendingActivate = nullptr;
+    nListNode<nMItem*>* pendingDeactivate = nullptr;
+    nListNode<nMItem*>* deletion = nullptr;
+    void* kind = nullptr; // the node in its kind's list, whose elements have the kind's own type
+    nMemberships<nGroup, nListNode<nMItem*>> groups;
+    std::vector<nGroup*> rootOf; // the groups whose root item it is, member or not
+    nMemberships<nTrigger, nListNode<nTriggerItem*>> triggers;
+};
 
 enum nItemType : int32_t
 {
@@ -84,6 +108,7 @@ public:
     nScriptUnit* CreateScriptUnit() override;
     void OnCachedMethodsChanged() override;
     const nMatrix4& GetPhysicWorldMatrix() override;
+    const char* GetPhysicName() const override { return m_name.GetText() ? m_name.GetText() : ""; }
 
     // The kind's block ("MCamera", "MLight" ...), made of the "MItem" block and the kind's part.
     virtual bool ParseTag(nMetaFile& file, nMetaTag& tag) = 0;
@@ -133,6 +158,12 @@ public:
     // The item is destroyed without its "OnDelete": a stopped run frees what its handlers keep
     // queuing.
     void SkipDeleteEvent() { m_deleteEventSkipped = true; }
+    // The template whose copy made the item, for an item instancing made; else null.
+    const nString* GetTemplateFile() const { return m_templateFile.get(); }
+    void SetTemplateFile(std::shared_ptr<const nString> file) { m_templateFile = std::move(file); }
+    // Kept by the scene's lists, groups and triggers only.
+    nMItemPlaces& GetPlaces() { return m_places; }
+    const nMItemPlaces& GetPlaces() const { return m_places; }
 
 protected:
     void AttachItem(nItem& item);
@@ -163,4 +194,6 @@ private:
     nMatrix4 m_previousLogicMatrix;
     nItemEventHandler* m_eventHandler;
     size_t m_budgetBytes = 0;
+    std::shared_ptr<const nString> m_templateFile;
+    nMItemPlaces m_places;
 };

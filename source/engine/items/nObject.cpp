@@ -62,9 +62,8 @@ void nObject::FreeSkin()
 
 bool nObject::BindBone(uint32_t index, nItem* item)
 {
-    if (!m_skin || index >= m_skin->GetCount())
+    if (!m_skin || !m_skin->Bind(index, item))
         return false;
-    *m_skin->bones.At(index) = item;
     if (item)
         item->SetFlag(ItemFlagSkinBone, true);
     return true;
@@ -72,16 +71,7 @@ bool nObject::BindBone(uint32_t index, nItem* item)
 
 nItem* nObject::GetBone(uint32_t index) const
 {
-    return m_skin && index < m_skin->GetCount() ? *m_skin->bones.At(index) : nullptr;
-}
-
-void nObject::UnbindItem(const nItem* item)
-{
-    if (!m_skin || !item)
-        return;
-    for (uint32_t index = 0; index < m_skin->GetCount(); ++index)
-        if (*m_skin->bones.At(index) == item)
-            *m_skin->bones.At(index) = nullptr;
+    return m_skin ? m_skin->GetBone(index) : nullptr;
 }
 
 void nObject::UpdateSkin()
@@ -91,7 +81,7 @@ void nObject::UpdateSkin()
     const uint32_t count = m_skin->GetCount();
     for (uint32_t index = 0; index < count; ++index)
     {
-        nItem* bone = *m_skin->bones.At(index);
+        nItem* bone = m_skin->GetBone(index);
         nMatrix4& skin = *m_skin->matrices.At(index);
         if (!bone || !m_geometry || index >= m_geometry->boneMatrices.GetCount())
         {

@@ -60,8 +60,6 @@ public:
     bool BindBone(uint32_t index, nItem* item);
     // The item bound to the slot, or null.
     nItem* GetBone(uint32_t index) const;
-    // Unbinds every slot bound to the item.
-    void UnbindItem(const nItem* item);
     // Brings the skin matrices to the bound bones' places, once per frame after every item is
     // prepared; an unbound slot keeps the pose the geometry was stored in.
     void UpdateSkin();

@@ -75,20 +75,27 @@ bool nTerrain::AllocateHeightmap(int32_t gridWidth, int32_t gridHeight, float re
     const uint64_t points =
         gridWidth > 0 && gridHeight > 0 ? (uint64_t(gridWidth) + 1) * (uint64_t(gridHeight) + 1) : 0;
     const size_t bytes = size_t(points) * (sizeof(float) + sizeof(PackedNormal));
+    // The copies of a template meet these refusals one after another: a load says each once.
     if (points > MaxPointCount)
     {
-        nLogHolder::Get() << "[!] Failed to allocate terrain heightmap.\n";
-        nLogHolder::Get() << nString::Format("[!] Terrain heightmap '%s' of %d x %d cells has %llu points; a "
-                                             "terrain holds at most 2^26 (%llu).\n",
-                                             m_heightFileName.GetText() ? m_heightFileName.GetText() : "",
-                                             int(gridWidth), int(gridHeight), (unsigned long long)points,
-                                             (unsigned long long)MaxPointCount)
-                                 .GetText();
+        const nString allocation("[!] Failed to allocate terrain heightmap.\n");
+        nMemoryBudget::Run().SayRefusal(allocation, allocation);
+        const nString limit = nString::Format(
+            "[!] Terrain heightmap '%s' of %d x %d cells has %llu points; a terrain holds at most 2^26 (%llu).\n",
+            m_heightFileName.GetText() ? m_heightFileName.GetText() : "", int(gridWidth), int(gridHeight),
+            (unsigned long long)points, (unsigned long long)MaxPointCount);
+        nMemoryBudget::Run().SayRefusal(limit, limit);
         return false;
     }
-    if (points == 0 || !nMemoryBudget::Run().Reserve(bytes))
+    if (points == 0)
     {
         nLogHolder::Get() << "[!] Failed to allocate terrain heightmap.\n";
+        return false;
+    }
+    if (!nMemoryBudget::Run().Reserve(bytes))
+    {
+        const nString line("[!] Failed to allocate terrain heightmap.\n");
+        nMemoryBudget::Run().SayRefusal(line, line);
         return false;
     }
     m_budgetBytes = bytes;

@@ -46,17 +46,19 @@ void nTrigger::ItemInside(nMItem* item)
     if (!IsPointInside(item->GetItem()->GetWorldPosition()))
         return;
     GetEventHandler()->OnTrigger(item, static_cast<nMItem*>(this));
-    if (nList<nTriggerItem*>::Node* node = FindEntry(item))
+    if (EntryNode* node = FindEntry(item))
     {
         node->value->seen = true;
         return;
     }
     auto* entry = new (std::nothrow) nTriggerItem{true, item};
-    if (!entry || !m_entries.PushBack(entry))
+    EntryNode* node = entry ? m_entries.PushBack(entry) : nullptr;
+    if (!node)
     {
         delete entry;
         return;
     }
+    item->GetPlaces().triggers.Add(this, node);
     GetEventHandler()->OnEnterTrigger(item, static_cast<nMItem*>(this));
     GetEventHandler()->OnItemEnter(this, item);
 }
@@ -69,16 +71,16 @@ void nTrigger::EndEvaluation()
         if (entry->seen)
             continue;
         nMItem* item = entry->item;
-        m_entries.RemoveNode(iterator.current);
+        DropEntry(iterator.current);
         SendExit(item);
     }
 }
 
 void nTrigger::RemoveItem(nMItem* item)
 {
-    if (nList<nTriggerItem*>::Node* node = FindEntry(item))
+    if (EntryNode* node = FindEntry(item))
     {
-        m_entries.RemoveNode(node);
+        DropEntry(node);
         SendExit(item);
     }
 }
@@ -91,12 +93,14 @@ void nTrigger::SendExit(nMItem* item)
 
 void nTrigger::ForgetItem(nMItem* item)
 {
-    m_entries.RemoveNode(FindEntry(item));
+    if (EntryNode* node = FindEntry(item))
+        DropEntry(node);
 }
 
 void nTrigger::ClearEntries()
 {
-    m_entries.Clear();
+    while (EntryNode* head = m_entries.GetHead())
+        DropEntry(head);
 }
 
 bool nTrigger::HasItem(const nMItem* item) const
@@ -104,12 +108,15 @@ bool nTrigger::HasItem(const nMItem* item) const
     return FindEntry(item) != nullptr;
 }
 
-nList<nTriggerItem*>::Node* nTrigger::FindEntry(const nMItem* item) const
+nTrigger::EntryNode* nTrigger::FindEntry(const nMItem* item) const
 {
-    for (nList<nTriggerItem*>::Node* node = m_entries.GetHead(); node; node = node->next)
-        if (node->value->item == item)
-            return node;
-    return nullptr;
+    return item ? item->GetPlaces().triggers.Find(this) : nullptr;
+}
+
+void nTrigger::DropEntry(EntryNode* node)
+{
+    node->value->item->GetPlaces().triggers.Remove(node);
+    m_entries.RemoveNode(node);
 }
 
 bool nTrigger::ParseTag(nMetaFile& file, nMetaTag& tag)

@@ -13,7 +13,8 @@ struct nTriggerItem
 
 // An invisible box, the unit cube of its own item space: once per scene update it finds which
 // detectable items have their world position inside and sends enter, stay and exit events to
-// the item and to itself. Its file block is "Trigger".
+// the item and to itself. Its file block is "Trigger". Every item inside keeps the node of its
+// entry (nMItemPlaces), so that an entry is found without a walk of the others.
 class nTrigger : public nMItem
 {
 public:
@@ -34,7 +35,7 @@ public:
     void EndEvaluation();
     // The item leaves with its exit events.
     void RemoveItem(nMItem* item);
-    // The item's entry goes without events (the item is being destroyed with its scene).
+    // The item's entry goes without events (the item is being destroyed).
     void ForgetItem(nMItem* item);
     void ClearEntries();
     bool HasItem(const nMItem* item) const;
@@ -43,7 +44,11 @@ public:
     const nAutoList<nTriggerItem*>& GetEntries() const { return m_entries; }
 
 private:
-    nList<nTriggerItem*>::Node* FindEntry(const nMItem* item) const;
+    using EntryNode = nList<nTriggerItem*>::Node;
+
+    EntryNode* FindEntry(const nMItem* item) const;
+    // Takes the entry out of the list and out of its item's places, and deletes it.
+    void DropEntry(EntryNode* node);
     void SendExit(nMItem* item);
 
     nSceneItemPart<nItem> m_item;

@@ -6,13 +6,65 @@
 #include "engine/scene/nItemMotions.h"
 #include "engine/scene/nScene.h"
 
+#include <algorithm>
 #include <cstring>
+
+nGroup::~nGroup()
+{
+    SetRoot(nullptr);
+    while (EntryNode* head = m_items.GetHead())
+        DropEntry(head);
+}
 
 nMItem* nGroup::AddItem(nMItem* item, bool unique)
 {
     if (!item || (unique && IsMember(item)))
         return nullptr;
-    return m_items.PushBack(item) ? item : nullptr;
+    EntryNode* node = m_items.PushBack(item);
+    if (!node)
+        return nullptr;
+    item->GetPlaces().groups.Add(this, node);
+    return item;
+}
+
+void nGroup::RemoveItem(nMItem* item)
+{
+    if (EntryNode* node = FindEntry(item))
+        DropEntry(node);
+    if (m_rootItem == item)
+        SetRoot(nullptr);
+}
+
+void nGroup::RemoveEveryEntry(nMItem* item)
+{
+    while (EntryNode* node = FindEntry(item))
+        DropEntry(node);
+    if (m_rootItem == item)
+        SetRoot(nullptr);
+}
+
+void nGroup::SetRoot(nMItem* root)
+{
+    if (m_rootItem)
+    {
+        auto& groups = m_rootItem->GetPlaces().rootOf;
+        groups.erase(std::find(groups.begin(), groups.end(), this));
+    }
+    m_rootItem = root;
+    if (root)
+        root->GetPlaces().rootOf.push_back(this);
+}
+
+// An item's entries are noted in the order they were added, as the group lists them.
+nGroup::EntryNode* nGroup::FindEntry(const nMItem* item) const
+{
+    return item ? item->GetPlaces().groups.Find(this) : nullptr;
+}
+
+void nGroup::DropEntry(EntryNode* node)
+{
+    node->value->GetPlaces().groups.Remove(node);
+    m_items.RemoveNode(node);
 }
 
 nGroup* nGroup::AddGroup(nGroup* group, bool unique)
@@ -105,7 +157,7 @@ void nGroup::SetRootItem(nMItem* root)
             if (!item->GetItem()->GetParent())
                 item->GetItem()->SetParent(root->GetItem());
     }
-    m_rootItem = root;
+    SetRoot(root);
 }
 
 void nGroup::Setup()

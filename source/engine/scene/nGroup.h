@@ -11,26 +11,26 @@ class nMatrix4;
 class nMItem;
 
 // A named set of managed items of one scene, with child groups and an optional root item. The
-// group owns neither its items nor its children; the scene owns its top-level groups.
+// group owns neither its items nor its children; the scene owns its top-level groups. Every
+// member keeps the node of each of its entries (nMItemPlaces), so that it leaves without a walk
+// of the others.
 class nGroup
 {
 public:
     nGroup(Quenvar* engine, const char* name) : m_engine(engine), m_name(name) {}
     nGroup(const nGroup&) = delete;
     nGroup& operator=(const nGroup&) = delete;
+    ~nGroup();
 
     // Null for a null item, or for a member already there when unique is set.
     nMItem* AddItem(nMItem* item, bool unique);
     nGroup* AddGroup(nGroup* group, bool unique);
-    // A root that leaves the group is no longer its root.
-    void RemoveItem(nMItem* item)
-    {
-        m_items.Remove(item);
-        if (m_rootItem == item)
-            m_rootItem = nullptr;
-    }
+    // The first entry of the item goes. A root that leaves the group is no longer its root.
+    void RemoveItem(nMItem* item);
+    // Every entry of the item goes, and it is no longer the root: the item leaves the scene.
+    void RemoveEveryEntry(nMItem* item);
     void RemoveGroup(nGroup* group) { m_children.Remove(group); }
-    bool IsMember(const nMItem* item) const { return m_items.Find(const_cast<nMItem*>(item)); }
+    bool IsMember(const nMItem* item) const { return FindEntry(item) != nullptr; }
     bool HasGroup(const nGroup* group) const { return m_children.Find(const_cast<nGroup*>(group)); }
     nMItem* FindItem(const char* name) const;
     nMItem* FindItemByUid(int32_t uid) const;
@@ -60,6 +60,14 @@ public:
     const nList<nGroup*>& GetChildren() const { return m_children; }
 
 private:
+    using EntryNode = nList<nMItem*>::Node;
+
+    // The item's first entry, or null.
+    EntryNode* FindEntry(const nMItem* item) const;
+    void DropEntry(EntryNode* node);
+    // The root item, noted in the root's places (nMItemPlaces::rootOf).
+    void SetRoot(nMItem* root);
+
     // Held while the group walks its members and sends them events.
     class WalkScope
     {

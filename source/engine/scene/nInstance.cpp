@@ -123,9 +123,15 @@ void nInstance::SetupInstance(int32_t depth)
     if (!root)
         return;
     nGroup* group = nullptr;
+    // The items of the copy share the template's name, by which their refusals are said.
+    if (!m_sharedTemplate || *m_sharedTemplate != m_template)
+        m_sharedTemplate = std::make_shared<const nString>(m_template);
     nInstance* outer = GetScene()->SwapInstancing(this);
     const bool quiet = GetScene()->SetQuietLoad(entry.built);
-    GetScene()->Parse(*copy, *root, &group, ImportFlagInstanceTemplate, depth + 1);
+    {
+        const nTemplateLoad::TemplateScope refusals(&load, m_sharedTemplate.get());
+        GetScene()->Parse(*copy, *root, &group, ImportFlagInstanceTemplate, depth + 1);
+    }
     GetScene()->SetQuietLoad(quiet);
     GetScene()->SwapInstancing(outer);
     entry.built = true;

@@ -51,6 +51,8 @@ public:
     // scene's own items).
     static std::shared_ptr<const Enclosure> MakeEnclosure(const nInstance* outer, const nString& sourceFile);
     void SetEnclosure(std::shared_ptr<const Enclosure> enclosure) { m_enclosure = std::move(enclosure); }
+    // The template's path, shared by the items its copy made while they are read.
+    const std::shared_ptr<const nString>& GetSharedTemplate() const { return m_sharedTemplate; }
     // The file whose load began the chain of instances this one sits in: the template of an
     // instance that no file placed.
     const nString& GetChainFile() const
@@ -64,6 +66,7 @@ private:
 
     nSceneItemPart<nItem> m_node;
     nString m_template;
+    std::shared_ptr<const nString> m_sharedTemplate;
     nGroup* m_group = nullptr;
     bool m_doNotParent = false;
     int32_t m_depth = 0;

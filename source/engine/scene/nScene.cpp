@@ -15,7 +15,9 @@
 #include "geometry/nTexture.h"
 #include "physics/nBulletWorld.h"
 #include "physics/nGeometryPhysicSource.h"
+#include "physics/nPhysicItem.h"
 #include "physics/nPhysicWorld.h"
+#include "platform/nPlatform.h"
 #include "script/nObjectType.h"
 #include "script/nObjectTypeLifetime.h"
 #include "script/nScriptObject.h"
@@ -29,6 +31,7 @@
 #include <algorithm>
 #include <climits>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace
@@ -128,6 +131,27 @@ void nScene::SetPhysicWorld(nPhysicWorld* world)
         world->SetCallback(&m_physicCallback);
 }
 
+void nScene::SetPhysicFrequency(float frequency)
+{
+    if (!m_physicWorld || !(frequency > 0.0f))
+        return;
+    m_physicWorld->SetFixedTimeStep(1.0f / frequency);
+    const int64_t fixedTicks = m_engine ? m_engine->GetFixedStep() : -1;
+    const double frameSeconds =
+        fixedTicks > 0 ? double(fixedTicks) / double(nPlatform::Get().GetClockFrequency()) : 1.0 / 60.0;
+    const double subSteps = frameSeconds * double(frequency);
+    // A script that sets its frequency every frame hears of it once.
+    if (subSteps <= double(nPhysicWorld::MaxSubSteps) + 1.0e-3 ||
+        std::exchange(m_slowPhysicFrequency, frequency) == frequency)
+        return;
+    nLogHolder::Get() << nString::Format("[*] A physics frequency of %g Hz takes %.1f sub-steps a frame at "
+                                         "%.0f frames a second, more than the %d a frame runs: the simulation "
+                                         "runs at %.0f%% of real time.\n",
+                                         double(frequency), subSteps, 1.0 / frameSeconds,
+                                         int(nPhysicWorld::MaxSubSteps),
+                                         100.0 * double(nPhysicWorld::MaxSubSteps) / subSteps);
+}
+
 void nScene::Broadcast(nSceneMessage message, const void* data)
 {
     m_listeners.Broadcast(message, data);
@@ -215,6 +239,8 @@ bool nScene::SomeItemHasScriptMethod(uint32_t method)
     return (m_itemScriptMethods >> method) & 1u;
 }
 
+// Each step reaches only what refers to the item (its own places, its body's joints, its
+// handles): a delete costs the same in a scene of a hundred items or of a hundred thousand.
 void nScene::RemoveMItem(nMItem* item)
 {
     nPhysicItem* physicItem = item->GetPhysicItem();
@@ -228,25 +254,13 @@ void nScene::RemoveMItem(nMItem* item)
             m_vm->InvalidateNativeObject(motion->value);
     }
     // Whatever path destroys the item, nothing in the scene keeps pointing at it.
-    nListIterator<nTrigger*> triggers;
-    while (nTrigger* trigger = m_triggers.Next(triggers))
-        trigger->ForgetItem(item);
+    while (!item->GetPlaces().triggers.IsEmpty())
+        item->GetPlaces().triggers.GetLastSet()->ForgetItem(item);
     if (physicItem)
-    {
-        nListIterator<nMConstraint*> constraints;
-        while (nMConstraint* constraint = m_constraints.Next(constraints))
-            constraint->ForgetPhysicItem(physicItem);
-    }
+        physicItem->LeaveConstraints();
     if (m_currentCamera == item->GetItem())
         m_currentCamera = nullptr;
-    // Only an item that was ever bound carries the bone flag, so emptying a large scene does not
-    // walk every object for every item.
-    if (item->GetItem()->GetFlags() & ItemFlagSkinBone)
-    {
-        nListIterator<nMObject*> objects;
-        while (nMObject* object = m_objects.Next(objects))
-            object->GetObject().UnbindItem(item->GetItem());
-    }
+    // The skins that bind the item as a bone let it go with its nItem, whoever destroys that.
     m_allItems.Remove(item);
     m_activeItems.Remove(item);
     m_pendingActivate.Remove(item);
@@ -323,7 +337,7 @@ bool nScene::BeginNewItem()
 }
 
 template <typename Kind>
-Kind* nScene::Register(Kind* item, nList<Kind*>& kindList, const char* name, const char* failure)
+Kind* nScene::Register(Kind* item, nKindList<Kind>& kindList, const char* name, const char* failure)
 {
     if (!item)
     {

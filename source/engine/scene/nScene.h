@@ -3,15 +3,16 @@
 #include "animation/nACEManager.h"
 #include "core/base/MessageBroadcaster.h"
 #include "core/base/nAutoPtr.h"
+#include "core/base/nMemoryBudget.h"
 #include "core/base/nList.h"
 #include "core/base/nSharedObject.h"
 #include "core/base/nSharedPtr.h"
 #include "core/base/nUseCounted.h"
-#include "core/base/nWalkList.h"
 #include "core/math/nColor.h"
 #include "core/math/nPerfCounter.h"
 #include "engine/items/nScenePhysicWorldCallback.h"
 #include "engine/scene/nOctreeCullingSystem.h"
+#include "engine/scene/nSceneItemPlaces.h"
 #include "engine/scene/nSceneListener.h"
 #include "engine/scene/nSimpleCullingSystem.h"
 #include "platform/nstring/nString.h"
@@ -20,6 +21,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class Quenvar;
 class nAnimationSourceList;
@@ -150,6 +152,10 @@ public:
     void SetPhysicWorld(nPhysicWorld* world);
     // Empties the scene and gives it a new, open world; false (and no world) when it cannot open.
     bool CreatePhysicWorld();
+    // The world's fixed step becomes the period of the frequency (positive). A frequency whose
+    // sub-steps pass the world's cap in one frame of the engine (its fixed frame time, else 60
+    // frames a second) makes the simulation run slower than time: that is said when it is set.
+    void SetPhysicFrequency(float frequency);
 
     // Life cycle.
     void Setup(bool optimize = false, int32_t octreeParameter = 0);
@@ -311,7 +317,8 @@ public:
         return previous;
     }
     // The templates of the current load, for as long as the outermost scope lives: a scene's
-    // set-up, or one instance set up by itself.
+    // set-up, or one instance set up by itself. The budget's refusals of the load's templates are
+    // gathered meanwhile and said when it ends.
     class TemplateLoadScope
     {
     public:
@@ -324,6 +331,7 @@ public:
     private:
         nScene& m_scene;
         std::unique_ptr<nTemplateLoad> m_own;
+        nMemoryBudget::Gatherer* m_previousGatherer = nullptr;
     };
     // While set, Parse leaves out its own loading lines (a template that an earlier instance of
     // the load built and announced); answers the previous setting.
@@ -360,10 +368,7 @@ public:
     // Destroys the queued items in order, also those queued meanwhile; triggers send the exit events
     // of those inside them. After a stop, the items queued meanwhile go without their "OnDelete".
     void FlushDeletionQueue();
-    bool IsDeletionQueued(const nMItem* item) const
-    {
-        return m_deletionQueue.Find(const_cast<nMItem*>(item));
-    }
+    bool IsDeletionQueued(const nMItem* item) const;
     bool IsDeletionQueueKept() const { return m_deletionQueueKept; }
     void SetDeletionQueueKept(bool kept) { m_deletionQueueKept = kept; }
 
@@ -388,20 +393,21 @@ public:
     nGroup* FindGroup(const char* name) const;
     void RemoveItemFromGroups(nMItem* item);
     nList<nGroup*>& GetGroups() { return m_groups; }
-    nList<nInstance*>& GetInstances() { return m_instances; }
+    const nList<nInstance*>& GetInstances() const { return m_instances; }
 
     void Broadcast(nSceneMessage message, const void* data);
     MessageBroadcaster<nSceneMessage, nSceneListener>& GetListeners() { return m_listeners; }
 
     const nWalkList<nMItem*>& GetAllItems() const { return m_allItems; }
     nWalkList<nMItem*>& GetActiveItems() { return m_activeItems; }
-    nList<nMCamera*>& GetCameras() { return m_cameras; }
-    nList<nMObject*>& GetObjects() { return m_objects; }
-    nList<nMLight*>& GetLights() { return m_lights; }
-    nList<nTrigger*>& GetTriggers() { return m_triggers; }
-    nList<nMConstraint*>& GetConstraints() { return m_constraints; }
-    nList<nMEmitter*>& GetEmitters() { return m_emitters; }
-    nList<nMTerrain*>& GetTerrains() { return m_terrains; }
+    // The kinds' lists are the scene's to change: they keep their items' places.
+    const nList<nMCamera*>& GetCameras() const { return m_cameras; }
+    const nList<nMObject*>& GetObjects() const { return m_objects; }
+    const nList<nMLight*>& GetLights() const { return m_lights; }
+    const nList<nTrigger*>& GetTriggers() const { return m_triggers; }
+    const nList<nMConstraint*>& GetConstraints() const { return m_constraints; }
+    const nList<nMEmitter*>& GetEmitters() const { return m_emitters; }
+    const nList<nMTerrain*>& GetTerrains() const { return m_terrains; }
 
 protected:
     void LetGoWhileInUse() override;
@@ -411,8 +417,9 @@ private:
     bool BeginNewItem();
     // Names the item, lists it with its kind and announces it.
     template <typename Kind>
-    Kind* Register(Kind* item, nList<Kind*>& kindList, const char* name, const char* failure);
+    Kind* Register(Kind* item, nKindList<Kind>& kindList, const char* name, const char* failure);
     void RemoveFromKindList(nMItem* item);
+    static std::vector<nTrigger*> TriggersHolding(const nMItem& item);
     int32_t FindFreeUid();
     // True after a "[!]" line naming the operation while the scene deletes its content.
     bool IsRefusedWhileDeleting(const char* operation) const;
@@ -456,13 +463,14 @@ private:
     // source outlives the world that reads from it.
     std::unique_ptr<nGeometryPhysicSource> m_physicGeometrySource;
     nAutoPtr<nPhysicWorld> m_physicWorld;
-    nWalkList<nMItem*> m_activeItems;
-    nWalkList<nMItem*> m_allItems;
+    float m_slowPhysicFrequency = 0.0f; // the last frequency said to run slower than time
+    nWalkList<nMItem*> m_activeItems{ActiveItemsPlaceOf};
+    nWalkList<nMItem*> m_allItems{AllItemsPlaceOf};
     uint32_t m_itemScriptMethods = 0; // every item's cached-method bits together
     bool m_itemScriptMethodsStale = true;
-    nList<nMItem*> m_pendingActivate;
-    nList<nMItem*> m_pendingDeactivate;
-    nList<nMItem*> m_deletionQueue;
+    nItemQueue<&nMItemPlaces::pendingActivate> m_pendingActivate;
+    nItemQueue<&nMItemPlaces::pendingDeactivate> m_pendingDeactivate;
+    nItemQueue<&nMItemPlaces::deletion> m_deletionQueue;
     nSimpleCullingSystem m_simpleCulling;
     nOctreeCullingSystem m_octreeCulling;
     uint32_t m_renderFlags = 0;
@@ -484,18 +492,18 @@ private:
     nColor m_fogColor{0.0f, 0.0f, 0.0f, 1.0f};
     nSceneEventHandler* m_eventHandler;
     MessageBroadcaster<nSceneMessage, nSceneListener> m_listeners;
-    nList<nMCamera*> m_cameras;
-    nList<nMObject*> m_objects;
-    nList<nMLight*> m_lights;
-    nList<nTrigger*> m_triggers;
-    nList<nInstance*> m_instances;
-    nList<nMEmitter*> m_emitters;
-    nList<nMTerrain*> m_terrains;
+    nKindList<nMCamera> m_cameras;
+    nKindList<nMObject> m_objects;
+    nKindList<nMLight> m_lights;
+    nKindList<nTrigger> m_triggers;
+    nKindList<nInstance> m_instances;
+    nKindList<nMEmitter> m_emitters;
+    nKindList<nMTerrain> m_terrains;
     nInstance* m_instancing = nullptr;
     nTemplateLoad* m_templateLoad = nullptr;
     bool m_quietLoad = false;
     nList<nGroup*> m_groups;
-    nList<nMConstraint*> m_constraints;
+    nKindList<nMConstraint> m_constraints;
     bool m_deletionQueueKept = false;
     bool m_deletingContent = false;
     int32_t m_itemWalks = 0;

@@ -5,18 +5,28 @@
 #include "physics/nPhysicItem.h"
 #include "script/units/nItemEventHandler.h"
 
+// An item's activation waits in its own scene, whose lists keep its places (a child may belong to
+// another scene).
 void nScene::ActivateItem(nMItem* item, bool active, bool recursive)
 {
     if (!item)
         return;
+    if (item->GetScene() != this)
+        return item->GetScene()->ActivateItem(item, active, recursive);
     const ItemWalk walk(*this); // "OnActivate" runs between the lists and the item's own field
     if (item->GetEnabledField() != active)
     {
-        nList<nMItem*>& joining = active ? m_pendingActivate : m_pendingDeactivate;
-        nList<nMItem*>& leaving = active ? m_pendingDeactivate : m_pendingActivate;
-        if (!joining.Find(item))
-            joining.PushBack(item);
-        leaving.Remove(item);
+        // Joining keeps an item's place in the list it is already in.
+        if (active)
+        {
+            m_pendingActivate.PushBack(item);
+            m_pendingDeactivate.Remove(item);
+        }
+        else
+        {
+            m_pendingDeactivate.PushBack(item);
+            m_pendingActivate.Remove(item);
+        }
         item->GetEventHandler()->OnActivate(item, active);
         item->SetEnabledField(active);
     }
@@ -33,8 +43,7 @@ void nScene::ApplyPendingActivation()
     nListIterator<nMItem*> iterator;
     while (nMItem* item = m_pendingActivate.Next(iterator))
     {
-        if (!m_activeItems.Contains(item))
-            m_activeItems.PushBack(item);
+        m_activeItems.PushBack(item); // once: an item already active keeps its place
         if (nPhysicItem* body = item->GetPhysicItem())
             body->SetSimulated(true);
     }

@@ -4,11 +4,34 @@
 #include "engine/items/nTrigger.h"
 #include "platform/nStopSignal.h"
 
+#include <algorithm>
+#include <vector>
+
+// An item is queued in its own scene, whose lists keep its places.
 bool nScene::DeleteItem(nMItem* item)
 {
-    if (item && !m_deletionQueue.Find(item))
-        m_deletionQueue.PushBack(item);
+    if (item && item->GetScene() != this)
+        return item->GetScene()->DeleteItem(item);
+    if (item)
+        m_deletionQueue.PushBack(item); // once: a queued item keeps its place
     return true;
+}
+
+bool nScene::IsDeletionQueued(const nMItem* item) const
+{
+    return item && item->GetScene() == this && m_deletionQueue.Contains(const_cast<nMItem*>(item));
+}
+
+// The triggers that hold the item, in the order of the scene's triggers (the order in which they
+// were made, as the scene's items are listed).
+std::vector<nTrigger*> nScene::TriggersHolding(const nMItem& item)
+{
+    std::vector<nTrigger*> triggers;
+    for (const auto& [trigger, node] : item.GetPlaces().triggers.GetEntries())
+        triggers.push_back(trigger);
+    std::sort(triggers.begin(), triggers.end(), [](nTrigger* first, nTrigger* second)
+              { return first->GetPlaces().all < second->GetPlaces().all; });
+    return triggers;
 }
 
 // The destructor takes the item out of every list (RemoveMItem), so only what must happen while
@@ -31,9 +54,9 @@ void nScene::FlushDeletionQueue()
         Broadcast(SceneMessageItemDeleting, item);
         if (m_currentCamera == item->GetItem())
             m_currentCamera = nullptr;
-        nListIterator<nTrigger*> triggers;
-        while (nTrigger* trigger = m_triggers.Next(triggers))
-            trigger->RemoveItem(item);
+        if (!item->GetPlaces().triggers.IsEmpty())
+            for (nTrigger* trigger : TriggersHolding(*item))
+                trigger->RemoveItem(item);
         m_deletionQueue.RemoveNode(head);
         delete item;
         Broadcast(SceneMessageItemDeleted, item);

@@ -1,6 +1,7 @@
 #include "engine/scene/nScene.h"
 
 #include "core/base/nLog.h"
+#include "engine/items/nMItem.h"
 #include "engine/scene/nGroup.h"
 #include "engine/scene/nInstance.h"
 #include "script/nScriptVM.h"
@@ -72,9 +73,13 @@ nGroup* nScene::FindGroup(const char* name) const
     return nullptr;
 }
 
+// Every entry goes, also the second one of a group that holds the item twice, and those of a
+// deleted group that an event's walk still keeps; so does the item as the root of any group.
 void nScene::RemoveItemFromGroups(nMItem* item)
 {
-    nListIterator<nGroup*> iterator;
-    while (nGroup* group = m_groups.Next(iterator))
-        group->RemoveItem(item);
+    nMItemPlaces& places = item->GetPlaces();
+    while (!places.groups.IsEmpty())
+        places.groups.GetLastSet()->RemoveEveryEntry(item);
+    while (!places.rootOf.empty())
+        places.rootOf.back()->RemoveEveryEntry(item);
 }

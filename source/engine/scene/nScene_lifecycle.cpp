@@ -14,7 +14,9 @@
 #include "engine/scene/nGroup.h"
 #include "engine/scene/nInstance.h"
 #include "engine/scene/nItemMotions.h"
+#include "engine/scene/nTemplateLoad.h"
 #include "geometry/nTexture.h"
+#include "platform/nHostMemory.h"
 #include "platform/nPlatform.h"
 #include "platform/nStopSignal.h"
 #include "script/nObjectType.h"
@@ -63,8 +65,11 @@ void nScene::DeleteContent(bool keepScripts)
     m_pendingDeactivate.Clear();
     m_deletionQueue.Clear();
     m_name = "";
-    DestroyGroups();
-    DestroyItems();
+    {
+        const nHostMergeFreedBlocksScope merged; // a great many small blocks go at once
+        DestroyGroups();
+        DestroyItems();
+    }
     m_cameras.Clear();
     m_objects.Clear();
     m_lights.Clear();
@@ -115,20 +120,26 @@ void nScene::Setup(bool optimize, int32_t octreeParameter)
         if (scripts)
         {
             nWalkList<nMItem*>::Walk items(m_allItems);
-            while (nMItem* item = items.Next())
+            while (nMItem* item = IsStopRequested() ? nullptr : items.Next())
                 item->SetupScript();
         }
     }
     if (scripts)
         m_eventHandler->OnSetup(this);
     {
+        // A stop asked for ends the set-up between items (what was set up stays); the refusals
+        // the copies of a template meet here are said once for the template (nTemplateLoad).
         const ItemWalk walk(*this);
         nWalkList<nMItem*>::Walk items(m_allItems);
-        while (nMItem* item = items.Next())
+        while (nMItem* item = IsStopRequested() ? nullptr : items.Next())
+        {
+            const nTemplateLoad::TemplateScope refusals(&load.GetLoad(), item->GetTemplateFile());
             item->Setup();
+        }
         nListIterator<nMConstraint*> constraints;
         while (nMConstraint* constraint = m_constraints.Next(constraints))
-            constraint->Setup();
+            if (!IsStopRequested())
+                constraint->Setup();
     }
     if (scripts)
         m_eventHandler->OnSetupDone(this);
@@ -147,23 +158,23 @@ void nScene::Reset()
         m_renderFlags &= ~SceneRenderFlagEnded;
     m_endSurvivesReset = false;
     {
+        // After a stop (a signal during a long load) the run ends: what is left unreset stays.
         const ItemWalk walk(*this);
         {
             nWalkList<nMItem*>::Walk items(m_allItems);
-            while (nMItem* item = items.Next())
+            while (nMItem* item = IsStopRequested() ? nullptr : items.Next())
                 item->RestoreLocation();
         }
         {
             nWalkList<nMItem*>::Walk items(m_allItems);
-            while (nMItem* item = items.Next())
+            while (nMItem* item = IsStopRequested() ? nullptr : items.Next())
                 item->Reset();
         }
         if (!IsModeOne())
         {
             nWalkList<nMItem*>::Walk items(m_allItems);
-            while (nMItem* item = items.Next())
-                if (!IsStopRequested())
-                    item->SendReset();
+            while (nMItem* item = IsStopRequested() ? nullptr : items.Next())
+                item->SendReset();
         }
     }
     m_eventHandler->OnReset(this);

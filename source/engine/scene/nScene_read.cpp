@@ -26,6 +26,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <typeinfo>
 #include <utility>
 
@@ -84,6 +85,29 @@ bool ReadCheckedUid(const nMetaTag* tag, const nSceneUidRemap& remap, int32_t& u
     }
     return true;
 }
+
+// A body of a constraint ("UidA" or "UidB"), checked as any file UID; a UID that names no item is
+// placed by the constraint's UID and the key. A missing "UidB" is a pin to the world (the scene
+// writer leaves the tag out for one) and says nothing.
+bool ReadBodyUid(const nMetaTag& entry, const char* key, int32_t constraintUid, const nSceneUidRemap& remap,
+                 int32_t& uid)
+{
+    const nMetaTag* tag = entry.GetTag(key);
+    if (!tag && std::strcmp(key, "UidB") == 0)
+        return false;
+    if (!ReadInteger(tag, uid))
+    {
+        nLogHolder::Get() << "[!] Invalid UID tag.\n";
+        return false;
+    }
+    if (!remap.InRange(uid))
+    {
+        nLogHolder::Get() << "[!] Invalid item UID. Constraint " << constraintUid << ", " << key << " " << uid
+                          << ".\n";
+        return false;
+    }
+    return true;
+}
 } // namespace
 
 nScene::TemplateLoadScope::TemplateLoadScope(nScene& scene) : m_scene(scene)
@@ -92,12 +116,16 @@ nScene::TemplateLoadScope::TemplateLoadScope(nScene& scene) : m_scene(scene)
         return;
     m_own = std::make_unique<nTemplateLoad>();
     scene.m_templateLoad = m_own.get();
+    m_previousGatherer = nMemoryBudget::Run().SetGatherer(m_own.get());
 }
 
 nScene::TemplateLoadScope::~TemplateLoadScope()
 {
-    if (m_own)
-        m_scene.m_templateLoad = nullptr;
+    if (!m_own)
+        return;
+    nMemoryBudget::Run().SetGatherer(m_previousGatherer);
+    m_own->SayGathered();
+    m_scene.m_templateLoad = nullptr;
 }
 
 size_t nScene::GetItemBudgetBytes(const nString& blockName)
@@ -313,6 +341,8 @@ bool nScene::ReadItems(nMetaFile& file, nMetaTag& items, nSceneUidRemap& remap, 
             sink->OnLoadProgress(text, reported / divisor);
             reported += 1.0f;
         }
+        if (m_instancing)
+            item->SetTemplateFile(m_instancing->GetSharedTemplate());
         if (item->GetKind() == ItemTypeInstance)
         {
             static_cast<nInstance*>(item)->SetDepth(depth);
@@ -436,7 +466,7 @@ void nScene::ReadConstraints(nMetaTag& root, const nSceneUidRemap& remap)
         for (int index = 0; index < 2; ++index)
         {
             int32_t bodyUid = 0;
-            if (!ReadCheckedUid(entry->GetTag(names[index]), remap, bodyUid))
+            if (!ReadBodyUid(*entry, names[index], uid, remap, bodyUid))
                 continue;
             if (nMItem* body = FindLoadedItem(remap, bodyUid))
                 bodies[index] = body->GetPhysicItem();
@@ -579,8 +609,8 @@ void nScene::ReadPhysics(const nMetaTag& physics)
     {
         float frequency = 0.0f;
         // A frequency of 0 or less would give the world no step at all.
-        if (child->GetName() == "Frequency" && child->GetValue().GetFloat(frequency) && frequency > 0.0f)
-            m_physicWorld->SetFixedTimeStep(1.0f / frequency);
+        if (child->GetName() == "Frequency" && child->GetValue().GetFloat(frequency))
+            SetPhysicFrequency(frequency);
     }
 }
 

@@ -34,6 +34,10 @@ bool IsCopiedBack(const nPhysicItem* body)
 // began, so the frame ends; a stop asked for meanwhile ends it after the current event.
 void nScene::Update(uint32_t flags)
 {
+    // A stop asked for before the frame began (a signal during a long load) ends the run after
+    // this frame: the scene has nothing left to advance.
+    if (IsStopRequested())
+        return;
     const UseScope use(*this, UseUpdate);
     m_timers[TimerEvaluate].Begin();
     ApplyPendingActivation();

@@ -1,18 +1,8 @@
 #include "engine/items/nLoadContext.h"
 #include "support/CapturedLog.h"
+#include "support/TextCount.h"
 
 #include <gtest/gtest.h>
-
-namespace
-{
-size_t Count(const std::string& text, const char* needle)
-{
-    size_t count = 0;
-    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
-        ++count;
-    return count;
-}
-} // namespace
 
 TEST(LoadContext, ThirtyOnePushesFitAndTheThirtySecondOverflows)
 {
@@ -23,12 +13,12 @@ TEST(LoadContext, ThirtyOnePushesFitAndTheThirtySecondOverflows)
     EXPECT_TRUE(log.text.empty());
     nMObject* object = reinterpret_cast<nMObject*>(&stack);
     stack.PushObject(object);
-    EXPECT_EQ(Count(log.text, "[!] Load context stack overflow.\n"), 1u);
+    EXPECT_EQ(CountOccurrences(log.text, "[!] Load context stack overflow.\n"), 1u);
     EXPECT_EQ(stack.GetCurrent().object, object);
     for (int i = 0; i < 32; ++i)
         stack.Pop();
     EXPECT_EQ(stack.GetDepth(), 0);
-    EXPECT_EQ(Count(log.text, "[!]"), 1u);
+    EXPECT_EQ(CountOccurrences(log.text, "[!]"), 1u);
 }
 
 TEST(LoadContext, PopAtBaseUnderflowsAndTheNextPushWritesEntryZero)

@@ -57,9 +57,9 @@ class StubPhysicConstraint : public nPhysicConstraint
 public:
     using nPhysicConstraint::nPhysicConstraint;
 
-    void SetItemA(nPhysicItem* item) override { m_itemA = item; }
+    void SetItemA(nPhysicItem* item) override { Relink(m_itemA, item); }
     void SetPivotA(const nMatrix4& pivot) override { m_pivotA = pivot; }
-    void SetItemB(nPhysicItem* item) override { m_itemB = item; }
+    void SetItemB(nPhysicItem* item) override { Relink(m_itemB, item); }
     void SetPivotB(const nMatrix4& pivot) override { m_pivotB = pivot; }
     nPhysicItem* GetItemA() const override { return m_itemA; }
     const nMatrix4& GetPivotA() const override { return m_pivotA; }

@@ -17,6 +17,9 @@ constexpr const char* EventScript =
     "  function OnExitTrigger(item, trigger) { print(\"OnExitTrigger\"); }\n"
     "  function OnItemEnter(trigger, item) { print(\"OnItemEnter\"); }\n"
     "  function OnItemExit(trigger, item) { print(\"OnItemExit\"); }\n"
+    "}\n"
+    "class Second {\n"
+    "  function OnItemExit(trigger, item) { print(\"OnItemExit second\"); }\n"
     "}\n";
 
 class Trigger : public SceneFixture
@@ -98,6 +101,21 @@ TEST_F(Trigger, ItemDeletedInsideGetsItsExitEvents)
     EXPECT_EQ(TakePrinted(), (std::vector<std::string>{"OnExitTrigger", "OnItemExit"}));
     EXPECT_TRUE(trigger->GetEntries().IsEmpty());
     EXPECT_EQ(scene->GetAllItems().GetCount(), 1u);
+}
+
+// The exits of a deleted item go in the order of the scene's triggers, whichever it entered first.
+TEST_F(Trigger, AnItemDeletedInsideTwoTriggersLeavesThemInTheScenesOrder)
+{
+    nTrigger* second = scene->NewTrigger("Second");
+    AddScript(*second, "Second");
+    second->Evaluate();
+    MoveTo(0.0f);
+    TakePrinted();
+    scene->DeleteItem(item);
+    scene->FlushDeletionQueue();
+    EXPECT_EQ(TakePrinted(), (std::vector<std::string>{"OnExitTrigger", "OnItemExit", "OnExitTrigger",
+                                                        "OnItemExit second"}));
+    EXPECT_TRUE(second->GetEntries().IsEmpty());
 }
 
 TEST_F(Trigger, ItemDestroyedOtherwiseLeavesNoEntryBehind)

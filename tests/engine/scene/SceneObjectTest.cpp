@@ -86,20 +86,33 @@ TEST_F(SceneObject, AWeightNamingAMissingBoneIsSkipped)
     ExpectBox(box, nVector(0, 0, 0), nVector(0, 0, 0));
 }
 
+// Every skin that binds a deleted bone lets it go, also one of another scene's object; a skinned
+// object deleted first leaves its bones nothing to undo.
 TEST_F(SceneObject, ADeletedBoneIsUnbound)
 {
     nSharedPtr<nGeometry> geometry = SkinnedTriangle();
     nObject& object = scene->NewObject("Body", geometry.Get())->GetObject();
+    nScene* other = new nScene(&engine, nullptr);
+    other->AddRef();
+    nObject& elsewhere = other->NewObject("Elsewhere", geometry.Get())->GetObject();
+    nMObject* gone = scene->NewObject("Gone", geometry.Get());
     nMCamera* bone = scene->NewCamera("Bone");
     object.BindBone(0, bone->GetItem());
     object.BindBone(1, bone->GetItem());
+    elsewhere.BindBone(1, bone->GetItem());
+    gone->GetObject().BindBone(0, bone->GetItem());
     bone->GetItem()->SetFlag(ItemFlagSkinBone, false); // the mark stays: nothing clears it
     EXPECT_TRUE(bone->GetItem()->GetFlags() & ItemFlagSkinBone);
+    scene->DeleteItem(gone);
+    scene->FlushDeletionQueue();
     scene->DeleteItem(bone);
     scene->FlushDeletionQueue();
     EXPECT_EQ(object.GetBone(0), nullptr);
     EXPECT_EQ(object.GetBone(1), nullptr);
+    EXPECT_EQ(elsewhere.GetBone(1), nullptr);
     object.UpdateSkin();
+    elsewhere.UpdateSkin();
+    other->Release();
 }
 
 TEST_F(SceneObject, TheStaticFlagPicksTheCullingSystem)

@@ -4,6 +4,7 @@
 #include "engine/scene/SceneFileFixture.h"
 #include "engine/scene/nGroup.h"
 #include "engine/scene/nInstance.h"
+#include "support/TextCount.h"
 
 #include <gtest/gtest.h>
 
@@ -165,6 +166,51 @@ TEST_F(SceneTemplate, ItemsPastTheRoomAnInstanceFoundAreRefusedWithTheBudgetLine
         1u)
         << log;
     budget.Reset();
+}
+
+namespace
+{
+// A 32-bit TGA picture of the given size, all black.
+std::string BlackPicture(int side)
+{
+    std::string picture{0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, char(side & 255), char(side >> 8),
+                        char(side & 255), char(side >> 8), 32, 8};
+    return picture + std::string(size_t(side) * side * 4, '\0');
+}
+} // namespace
+
+// Each copy of a template meets the budget's refusal of its heightmap and of its layer's picture
+// (while it is read) and of its emitter's pool (while it is set up): the load says each once, with
+// how often it was met. An emitter of the scene's own file keeps its own line.
+TEST_F(SceneTemplate, RefusalsOfATemplatesCopiesAreSaidOncePerLoadWithTheirCount)
+{
+    WriteFile("p.npm", "<NML=1.0>\n<ParticleModel=<TTL=1.0>>\n");
+    WriteFile("layer.tga", BlackPicture(160));
+    const std::string emitter = "<MEmitter=<MItem=<Id=\"Spray\"><UId=1><Active>><Emitter=<Item><PoolSize=100000>"
+                                "<ParticleModel=\"@scripts/p.npm\">>>";
+    WriteFile("heavy.nms", "<NML=1.0>\n<Scene=<Items=<MTerrain=<MItem=<Id=\"Ground\"><UId=0><Active>><Terrain=<Item>"
+                           "<Layers=<Layer=<Index=0><Diffuse=\"@scripts/layer.tga\">>>"
+                           "<Heightmap=<Width=500><Height=500><Data=\"@scripts/flat.raw\"><Resolution=1.0>>>>" +
+                               emitter + ">>\n");
+    WriteFile("main.nms", "<NML=1.0>\n<Scene=<Items=" + Instance("one", 2, "@scripts/heavy.nms") +
+                              Instance("two", 3, "@scripts/heavy.nms") + Instance("three", 4, "@scripts/heavy.nms") +
+                              emitter + ">>\n");
+    nMemoryBudget& budget = nMemoryBudget::Run();
+    budget.Reset();
+    ASSERT_TRUE(budget.Reserve(budget.GetLimit() - (size_t(64) << 10)));
+    ASSERT_TRUE(scene->LoadFromFile("@scripts/main.nms", nullptr, ImportFlagAll, 0));
+    scene->Setup();
+    budget.Reset();
+
+    EXPECT_EQ(scene->GetTerrains().GetCount(), 3u) << log;
+    const std::string counted = " (said once for the 3 items of template '@scripts/heavy.nms' in this load)";
+    EXPECT_EQ(CountLines("[!] Failed to allocate terrain heightmap." + counted), 1u) << log;
+    EXPECT_EQ(CountOccurrences(log, "[!] '@scripts/layer.tga' asks for "), 1u) << log;
+    EXPECT_EQ(CountOccurrences(log, " GiB budget allows: the picture refused." + counted + "\n"), 1u) << log;
+    const std::string pool = "[!] The particle pool of emitter 'Spray' (size 100000) would pass the run's 2 GiB "
+                             "memory budget: the emitter has no pool.";
+    EXPECT_EQ(CountLines(pool + counted), 1u) << log;
+    EXPECT_EQ(CountLines(pool), 1u) << "the scene's own emitter";
 }
 
 TEST_F(SceneTemplate, ATemplateWithLargeUidsKeepsItsLinksInEveryCopy)

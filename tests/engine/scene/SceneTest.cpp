@@ -149,6 +149,26 @@ TEST_F(Scene, GroupsAddOnceReparentAndDieCleanly)
     EXPECT_EQ(scene->GetAllItems().GetCount(), 2u);
 }
 
+// A group that holds an item twice, and one whose root it is without holding it, both let the item
+// go when it leaves the scene: nothing keeps pointing at it.
+TEST_F(Scene, AGoingItemLeavesEveryEntryOfAGroupAndItsRoot)
+{
+    nMObject* twice = scene->NewObject("Twice");
+    nMObject* root = scene->NewObject("Root");
+    nMObject* kept = scene->NewObject("Kept");
+    nGroup* group = scene->NewGroup("G");
+    group->AddItem(twice, false);
+    group->AddItem(kept, false);
+    group->AddItem(twice, false);
+    group->SetRootItem(root);
+    scene->DeleteItem(twice);
+    scene->DeleteItem(root);
+    scene->FlushDeletionQueue();
+    ASSERT_EQ(group->GetItems().GetCount(), 1u);
+    EXPECT_EQ(group->GetItems().GetHead()->value, kept);
+    EXPECT_EQ(group->GetRootItem(), nullptr);
+}
+
 TEST_F(Scene, LogicStepsAtItsRateWithinTheClampedFrame)
 {
     WriteScript(Probe);
