@@ -94,7 +94,7 @@ bool IsShown(nMObject& object)
 bool HasBoundBone(const nObjectSkin& skin)
 {
     for (uint32_t index = 0; index < skin.GetCount(); ++index)
-        if (*skin.bones.At(index))
+        if (skin.GetBone(index))
             return true;
     return false;
 }
