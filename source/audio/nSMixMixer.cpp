@@ -49,21 +49,28 @@ bool nSMixMixer::IsPlayable(const nSound* sound)
            sound->GetFrameCount() > 0 && sound->GetBuffer();
 }
 
+bool nSMixMixer::IsFirstRefusal(const nSound& sound)
+{
+    const nString& name = sound.GetName();
+    return m_refusedSounds.emplace(name.GetText() ? name.GetText() : "").second;
+}
+
 bool nSMixMixer::ChannelStart(int32_t channel, nSound* sound)
 {
     if (!sound || !IsValidChannel(channel))
         return false;
     if (sound->GetFrameCount() == 0)
     {
-        nLogHolder::Get() << "[!] Sound '" << sound->GetName()
-                          << "' cannot be played: it holds no samples.\n";
+        if (IsFirstRefusal(*sound))
+            nLogHolder::Get() << "[!] Sound '" << sound->GetName() << "' cannot be played: it holds no samples.\n";
         return false;
     }
     if (!IsPlayable(sound))
     {
-        nLogHolder::Get()
-            << "[!] Sound '" << sound->GetName()
-            << "' cannot be played: the software mixer takes 16-bit PCM of one or two channels.\n";
+        if (IsFirstRefusal(*sound))
+            nLogHolder::Get()
+                << "[!] Sound '" << sound->GetName()
+                << "' cannot be played: the software mixer takes 16-bit PCM of one or two channels.\n";
         return false;
     }
     ChannelStop(channel);

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <unordered_set>
 
 class nIOHandle;
 
@@ -69,6 +71,9 @@ private:
     };
 
     static bool IsPlayable(const nSound* sound);
+    // Whether the sound's file was not refused before: a game that starts it every frame hears
+    // why once.
+    bool IsFirstRefusal(const nSound& sound);
     void MixVoice(int32_t channel, int32_t* sums, uint32_t frames);
     void MixPiece(uint8_t* destination, uint32_t frames);
     uint32_t TakeStepBytes();
@@ -78,6 +83,7 @@ private:
     void AbandonFile();
 
     float m_masterGain = 1.0f;
+    std::unordered_set<std::string> m_refusedSounds;
     std::unique_ptr<nWaveOut> m_device;
     bool m_deviceOpen = false;
 

@@ -283,7 +283,8 @@ void nSMixMixer::MixVoice(int32_t channel, int32_t* sums, uint32_t frames)
     mix.step = GetVoiceStep(record.pitch, sound->GetFormat().rate);
     if (!voice.slowPitchReported && IsBelowSmallestPitch(record.pitch))
     {
-        nLogHolder::Get() << "[*] Channel " << channel << ": pitch " << record.pitch
+        // Six significant digits: the log's three decimals show a pitch of 0.0001 as 0.000.
+        nLogHolder::Get() << "[*] Channel " << channel << ": pitch " << nString::Format("%g", double(record.pitch))
                           << " is below 1/256, played at the smallest step.\n";
         voice.slowPitchReported = true;
     }

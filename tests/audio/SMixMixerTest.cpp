@@ -33,8 +33,8 @@ TEST(SMixMixer, ASoundWhoseStepRoundsToZeroEndsAndFreesItsChannel)
         const char* line;
     } cases[] = {
         {100, 1.0f, ""},
-        {48000, 1.0f / 512.0f, "[*] Channel 3: pitch 0.002 is below 1/256, played at the smallest step.\n"},
-        {48000, -1.0f, "[*] Channel 3: pitch -1.000 is below 1/256, played at the smallest step.\n"},
+        {48000, 1.0f / 512.0f, "[*] Channel 3: pitch 0.00195312 is below 1/256, played at the smallest step.\n"},
+        {48000, -1.0f, "[*] Channel 3: pitch -1 is below 1/256, played at the smallest step.\n"},
     };
     for (const auto& c : cases)
     {
@@ -163,9 +163,13 @@ TEST(SMixMixer, RefusesSoundsItCannotPlay)
     EXPECT_EQ(f.mixer.ChannelGetState(-1), ChannelStateInvalid);
     EXPECT_NE(log.text.find("[!] Sound 'tone' cannot be played"), std::string::npos);
 
+    // A file is refused in one line, however often the game starts it.
     log.text.clear();
-    EXPECT_FALSE(f.mixer.ChannelStart(0, f.MakeSound({})));
-    EXPECT_EQ(log.text, "[!] Sound 'tone' cannot be played: it holds no samples.\n");
+    nSound* empty = f.MakeSound({});
+    empty->SetName(nString("empty"));
+    for (int32_t start = 0; start < 3; ++start)
+        EXPECT_FALSE(f.mixer.ChannelStart(start, empty));
+    EXPECT_EQ(log.text, "[!] Sound 'empty' cannot be played: it holds no samples.\n");
     EXPECT_EQ(f.mixer.ChannelGetState(0), ChannelStateStopped);
 }
 

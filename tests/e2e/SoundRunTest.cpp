@@ -159,6 +159,12 @@ TEST(SoundRun, ASoundTooSlowForItsStepEndsAndOneWithoutSamplesIsRefused)
          "0.001",
          {"[S] channel 0\n", "[*] Channel 0: pitch 0.001 is below 1/256, played at the smallest step.\n",
           "[S] state 1\n"}},
+        {"a pitch the log's three decimals show as 0",
+         48000,
+         50,
+         "0.0001",
+         {"[S] channel 0\n", "[*] Channel 0: pitch 0.0001 is below 1/256, played at the smallest step.\n",
+          "[S] state 1\n"}},
         {"a sound of no samples",
          48000,
          0,
@@ -179,7 +185,12 @@ TEST(SoundRun, ASoundTooSlowForItsStepEndsAndOneWithoutSamplesIsRefused)
                 c.pitch +
                 ");\n"
                 "    print(\"channel \" + MixerSoundStart(mixer, EngineLoadSound(g_engine, \"tone.wav\")));\n"
-                "  }\n  function OnUpdate(s) {\n    if (++n < 30) return;\n"
+                "  }\n  function OnUpdate(s) {\n" +
+                // A game that starts a sound it cannot play every frame hears why once.
+                (c.frames == 0 ? "    if (n < 3) MixerSoundStart(EngineGetMixer(g_engine), "
+                                 "EngineLoadSound(g_engine, \"tone.wav\"));\n"
+                               : "") +
+                "    if (++n < 30) return;\n"
                 "    print(\"state \" + MixerChannelGetState(EngineGetMixer(g_engine), 0));\n"
                 "    SceneEnd(s);\n  }\n}\n");
         std::string samples;
@@ -189,6 +200,7 @@ TEST(SoundRun, ASoundTooSlowForItsStepEndsAndOneWithoutSamplesIsRefused)
         const KestrunRun run = RunKestrun(directory.Path(), {"s.nms", "-r", "none", "-m", "file", "-Mf",
                                                              "out.wav", "-CC", KESTRUN_DATA_DIR "/core"});
         EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_EQ(Count(run.output, "holds no samples"), c.frames == 0 ? 1u : 0u) << run.output;
         size_t at = 0;
         for (const std::string& line : c.lines)
         {
