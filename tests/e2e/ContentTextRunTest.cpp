@@ -19,8 +19,10 @@ TEST(ContentTextRun, AProjectSaysWhetherTheSceneItInstantiatesIsMissingOrDoesNot
     const KestrunRun run = RunKestrunWithFiles(
         {{"game.ngp", "<NML=1.0>\n<Environment=<ScriptUnit=<Script=\"main.nut\"><Class=\"Main\">>>\n"},
          {"main.nut", "class Main { function OnSetup(p) { ProjectInstantiateScene(p, \"broken.nms\");\n"
-                      "ProjectInstantiateScene(p, \"missing.nms\"); ProjectEnd(p); } }\n"},
-         {"broken.nms", "<NML=1.0>\n<Scene=<Items>>>\n"}},
+                      "ProjectInstantiateScene(p, \"missing.nms\"); ProjectInstantiateScene(p, \"bare.nms\");\n"
+                      "ProjectEnd(p); } }\n"},
+         {"broken.nms", "<NML=1.0>\n<Scene=<Items>>>\n"},
+         {"bare.nms", "<NML=1.0>\n<Items=<MObject=<MItem=<Id=\"A\">>>>\n"}},
         {"game.ngp", "-P", "-r", "none", "-m", "none", "-CC", KESTRUN_DATA_DIR "/core"});
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_TRUE(
@@ -29,6 +31,10 @@ TEST(ContentTextRun, AProjectSaysWhetherTheSceneItInstantiatesIsMissingOrDoesNot
     EXPECT_TRUE(HasLine(run.output, "[!] Could not instantiate scene 'missing.nms', file not found."))
         << run.output;
     EXPECT_EQ(CountOccurrences(run.output, "file not found"), 1u) << run.output;
+    // A file that parses but holds no scene is said, not instantiated as nothing.
+    EXPECT_TRUE(HasLine(run.output,
+                        "[!] Could not instantiate scene 'bare.nms', the file holds no <Scene> or <Scene2d> tag."))
+        << run.output;
 }
 
 // Windows editors begin UTF-8 text with a byte-order mark: the scene, and an NML document a script

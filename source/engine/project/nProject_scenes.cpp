@@ -61,6 +61,8 @@ nProjectSceneInstance* nProject::Instantiate(const char* path)
         return InstantiateScene(document, *root);
     if (nMetaTag* root2D = FindRoot(document, "Scene2d"))
         return InstantiateScene2D(document, *root2D);
+    nLogHolder::Get() << "[!] Could not instantiate scene '" << path
+                      << "', the file holds no <Scene> or <Scene2d> tag.\n";
     return nullptr;
 }
 
