@@ -200,30 +200,38 @@ TEST_F(FileSystemTest, EveryNameOfAFileResolvesToOneIdentity)
     EXPECT_TRUE(m_system.ResolveIdentity("Models").IsEmpty());
 }
 
-// Why a file cannot be opened for writing: the folder it would go in, as the caller named it, when
-// no back end that takes writes holds that folder.
-TEST_F(FileSystemTest, AMissingFolderOfAWriteIsNamedAsGiven)
+// Why a file cannot be opened for writing, named as the caller gave it: the first folder on its way
+// that no back end that takes writes holds, or that is a file, or the path being a folder itself.
+TEST_F(FileSystemTest, WhatStandsInTheWayOfAWriteIsNamedAsGiven)
 {
     const std::string data = Dir("content");
     Dir("content/Out");
+    std::ofstream(fs::path(data) / "afile") << "x";
     auto prefixed = Directory(data);
     auto root = Directory(Dir("root"));
     ASSERT_TRUE(m_system.Mount(prefixed.Get(), "@data/"));
     ASSERT_TRUE(m_system.Mount(root.Get(), "mine/"));
     ASSERT_TRUE(m_system.Mount(Directory(data).Get()));
     const std::pair<const char*, const char*> cases[] = {
-        {"@data/nodir/deeper/x.tga", "nodir/deeper"},
+        {"@data/nodir/deeper/x.tga", "the folder 'nodir' does not exist"},
         {"@data/out\\x.tga", ""},
         {"@data/x.tga", ""},
-        {"mine/nodir/x.tga", "mine/nodir"},
-        {"nodir/x.tga", "nodir"},
+        {"mine/nodir/x.tga", "the folder 'mine/nodir' does not exist"},
+        {"nodir/x.tga", "the folder 'nodir' does not exist"},
+        {"Out/nodir/deeper/x.tga", "the folder 'Out/nodir' does not exist"},
+        {"Out//nodir/x.tga", "the folder 'Out//nodir' does not exist"},
+        {"afile/x.tga", "'afile' is a file, not a folder"},
+        {"afile/deeper/x.tga", "'afile' is a file, not a folder"},
+        {"@data/afile/x.tga", "'afile' is a file, not a folder"},
+        {"Out", "'Out' is a folder"},
+        {"Out/", "'Out' is a folder"},
         {"Out/x.tga", ""},
         {"x.tga", ""},
     };
-    for (const auto& [path, missing] : cases)
+    for (const auto& [path, obstacle] : cases)
     {
-        const nString folder = m_system.FindMissingFolder(path);
-        EXPECT_STREQ(folder.GetText() ? folder.GetText() : "", missing) << path;
+        const nString found = m_system.FindWriteObstacle(path);
+        EXPECT_STREQ(found.GetText() ? found.GetText() : "", obstacle) << path;
     }
 }
 

@@ -287,7 +287,7 @@ TEST(NmlWriterTest, SaveFailures)
     EXPECT_EQ("", log.text);
 
     EXPECT_FALSE(file.Save("no/such/dir/x.nml"));
-    EXPECT_EQ("[!] Failed to open nml output 'no/such/dir/x.nml'.\n[!] The write of 'no/such/dir/x.nml' was tried "
+    EXPECT_EQ("[!] Failed to open nml output 'no/such/dir/x.nml': the folder 'no' does not exist.\n[!] The write of 'no/such/dir/x.nml' was tried "
               "at '" + files.directory + "/no/such/dir/x.nml'.\n",
               log.text);
 

@@ -484,7 +484,7 @@ TEST_F(PictureFileTest, SaveTgaWritesTheFileAndReportsAPathItCannotWrite)
     EXPECT_FALSE(nPicture::SaveTGA(picture, "@pictest/no/such/dir/out.tga"));
     // Named without the mount prefix, as the reader names the files it cannot read, with the folder
     // that is missing, then where on the host it was tried.
-    EXPECT_EQ(log.text, "[!] Cannot write to 'no/such/dir/out.tga': the folder 'no/such/dir' does not exist.\n"
+    EXPECT_EQ(log.text, "[!] Cannot write to 'no/such/dir/out.tga': the folder 'no' does not exist.\n"
                         "[!] The write of 'no/such/dir/out.tga' was tried at '" + m_root.string() +
                             "/no/such/dir/out.tga'.\n");
 }

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 // What the log tells a game maker when something goes wrong: the real reason, once, with the
@@ -79,7 +80,8 @@ TEST(MessagesRun, AFrameThatCannotBeWrittenIsNamedAsTheCommandLineGaveIt)
     std::filesystem::create_directories(directory.Path() / "rt" / "out_00000.tga");
     const KestrunRun run = RunKestrunIn(directory, {"s.nms", "-r", "none", "-m", "none", "-CC", CoreData,
                                                     "-R", "rt", "-Rw", "8", "-Rh", "8", "-time_live", "0"});
-    EXPECT_TRUE(HasLine(run.output, "[!] Cannot write to 'rt/out_00000.tga'.")) << run.output;
+    EXPECT_TRUE(HasLine(run.output, "[!] Cannot write to 'rt/out_00000.tga': 'rt/out_00000.tga' is a folder."))
+        << run.output;
 }
 
 // A damaged entry of the data archive is reported once however often it is asked for.
@@ -249,21 +251,46 @@ TEST(MessagesRun, RaytracingAProjectRunSaysThatItTracesSceneRunsOnly)
     EXPECT_FALSE(std::filesystem::exists(directory.Path() / "frames"));
 }
 
-TEST(MessagesRun, APictureSavedIntoAFolderThatIsNotThereSaysSo)
+// The reason names what stands in the way as the script named it: the first folder that is missing
+// or is a file, the same through "view@cfile/", whose prefix the game maker did not write.
+TEST(MessagesRun, APictureSavedWhereNoFileCanGoSaysWhatIsInTheWay)
 {
     TemporaryDirectory directory;
     directory.WriteFile("s.nms", "<NML=1.0>\n<Scene=<ScriptUnit=<Script=\"s.nut\"><Class=\"Main\">><Items>>");
-    directory.WriteFile(
-        "s.nut", "class Main { function OnSetup(s) { local p = PictureNew(); PictureAlloc(p, 2, 2);\n"
-                 "print(PictureSaveTGA(p, \"nodir/x.tga\") + \" \" + PictureSaveTGA(p, \"x.tga\")); }\n"
-                 "function OnUpdate(s) { SceneEnd(s); } }\n");
+    directory.WriteFile("afile", "x");
+    std::filesystem::create_directories(directory.Path() / "there");
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"nodir/x.tga", "the folder 'nodir' does not exist"},
+        {"a/b/x.tga", "the folder 'a' does not exist"},
+        {"there/nodir/x.tga", "the folder 'there/nodir' does not exist"},
+        {"afile/x.tga", "'afile' is a file, not a folder"},
+        {"afile/b/x.tga", "'afile' is a file, not a folder"},
+        {"there", "'there' is a folder"},
+        {"view@cfile/a/b/x.tga", "the folder 'a' does not exist"},
+        {"view@cfile/afile/x.tga", "'afile' is a file, not a folder"},
+    };
+    std::string script = "class Main { function OnSetup(s) { local p = PictureNew(); PictureAlloc(p, 2, 2);\n";
+    for (const auto& [path, reason] : cases)
+        script += "print(PictureSaveTGA(p, \"" + path + "\"));\n";
+    script += "print(PictureSaveTGA(p, \"x.tga\")); }\nfunction OnUpdate(s) { SceneEnd(s); } }\n";
+    directory.WriteFile("s.nut", script);
     const KestrunRun run = RunKestrunIn(directory, {"s.nms", "-r", "none", "-m", "none", "-CC", CoreData});
     EXPECT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_EQ(ScriptLines(run.output), std::vector<std::string>{"false true"}) << run.output;
-    const std::vector<std::string> expected = {"[!] Cannot write to 'nodir/x.tga': the folder 'nodir' does not exist.",
-                                               "[!] The write of 'nodir/x.tga' was tried at './nodir/x.tga'."};
-    EXPECT_EQ(ErrorLines(run.output), expected)
-        << run.output;
+    std::vector<std::string> printed(cases.size(), "false");
+    printed.push_back("true");
+    EXPECT_EQ(ScriptLines(run.output), printed) << run.output;
+    std::vector<std::string> reasons;
+    for (const std::string& line : ErrorLines(run.output))
+        if (line.rfind("[!] Cannot write to '", 0) == 0)
+            reasons.push_back(line);
+    ASSERT_EQ(reasons.size(), cases.size()) << run.output;
+    for (size_t index = 0; index < cases.size(); ++index)
+    {
+        const std::string& path = cases[index].first;
+        const std::string shown = path.rfind("view@cfile/", 0) == 0 ? path.substr(11) : path;
+        EXPECT_EQ(reasons[index], "[!] Cannot write to '" + shown + "': " + cases[index].second + ".") << path;
+    }
+    EXPECT_TRUE(HasLine(run.output, "[!] The write of 'nodir/x.tga' was tried at './nodir/x.tga'.")) << run.output;
 }
 
 // A loading screen asks every frame whether its threads are done: the platform line comes once.

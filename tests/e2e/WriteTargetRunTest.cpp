@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -60,16 +61,19 @@ TEST_F(WriteTargetRun, AnAbsolutePathIsTakenInsideTheDataFolder)
     // The host path as the data folder was given ("-f data", from the working folder).
     const std::string tried = "data" + absolute;
     const std::string inside = (directory.Path() / "data").string() + absolute;
+    // The first folder of the path that the data folder lacks.
+    const std::string top = "/" + std::next(fs::path(absolute).begin())->string();
 
     const KestrunRun refused = Run(absolute, {"-f", "data"});
     ASSERT_EQ(refused.exitCode, 0) << refused.output;
-    EXPECT_NE(refused.output.find("[!] Cannot write to '" + absolute + ".tga': the folder '" + outside.string() +
+    EXPECT_NE(refused.output.find("[!] Cannot write to '" + absolute + ".tga': the folder '" + top +
                                   "' does not exist.\n[!] The write of '" + absolute + ".tga' was tried at '" +
                                   tried + ".tga'.\n"),
               std::string::npos)
         << refused.output;
-    EXPECT_NE(refused.output.find("[!] Failed to open nml output '" + absolute + ".nml'.\n[!] The write of '" +
-                                  absolute + ".nml' was tried at '" + tried + ".nml'.\n"),
+    EXPECT_NE(refused.output.find("[!] Failed to open nml output '" + absolute + ".nml': the folder '" + top +
+                                  "' does not exist.\n[!] The write of '" + absolute + ".nml' was tried at '" +
+                                  tried + ".nml'.\n"),
               std::string::npos)
         << refused.output;
     EXPECT_FALSE(fs::exists(outside / "grab.tga"));

@@ -27,6 +27,7 @@ enum class nIOFolderState
     Unknown,
     Present,
     Missing,
+    File, // the path holds a file, which no file can be written into
 };
 
 // A file-system back end mounted in the mount table. Paths handed to it are back-end paths: the

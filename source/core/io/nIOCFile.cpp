@@ -80,8 +80,11 @@ nIOFolderState nIOCFile::GetFolderState(const nString& folder)
     if (!StaysInside(folder) && !m_root.IsEmpty())
         return nIOFolderState::Unknown;
     std::error_code error;
-    const bool present = std::filesystem::is_directory(HostResolvePath(m_root, folder).GetText(), error);
-    return present ? nIOFolderState::Present : nIOFolderState::Missing;
+    const std::filesystem::file_status status =
+        std::filesystem::status(HostResolvePath(m_root, folder).GetText(), error);
+    if (std::filesystem::is_directory(status))
+        return nIOFolderState::Present;
+    return std::filesystem::exists(status) ? nIOFolderState::File : nIOFolderState::Missing;
 }
 
 nIOHandle* nIOCFile::Open(const nString& path, int mode)

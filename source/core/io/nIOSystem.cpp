@@ -312,28 +312,49 @@ nString nIOSystem::ResolveIdentity(const nString& path)
     return nString(resolved.generic_string().c_str());
 }
 
-nString nIOSystem::FindMissingFolder(const nString& path)
+nIOFolderState nIOSystem::GetFolderState(const nIOMountPoint* mount, const nString& folder)
 {
-    const nIOMountPoint* mount = FindMatchingMount(path);
-    const nString prefix = mount ? mount->GetPrefix() : nString();
-    nString folder = nString(path.GetText() + prefix.GetLength()).GetPath();
-    uint32_t length = folder.GetLength();
-    while (length > 0 && (folder.GetText()[length - 1] == '/' || folder.GetText()[length - 1] == '\\'))
-        --length;
-    if (length == 0)
-        return nString(); // the top of a back end is always there
-    folder = nString(folder.GetText(), folder.GetText() + length);
-    nIOFolderState state = nIOFolderState::Unknown;
     if (mount)
-        state = mount->GetBase()->GetFolderState(folder);
-    for (auto* node = mount ? nullptr : m_roots.GetTail(); node && state != nIOFolderState::Present;
-         node = node->prev)
+        return mount->GetBase()->GetFolderState(folder);
+    nIOFolderState state = nIOFolderState::Unknown;
+    for (auto* node = m_roots.GetTail(); node && state != nIOFolderState::Present; node = node->prev)
     {
         const nIOFolderState answer = node->value->GetFolderState(folder);
         if (answer != nIOFolderState::Unknown)
             state = answer;
     }
-    return state == nIOFolderState::Missing ? StripSystemPrefix(prefix + folder) : nString();
+    return state;
+}
+
+// The folders are asked from the top down, so that the one named is the one to make (or to move
+// the file out of), not a folder deeper down that is missing only because of it.
+nString nIOSystem::FindWriteObstacle(const nString& path)
+{
+    const nIOMountPoint* mount = FindMatchingMount(path);
+    const nString prefix = mount ? mount->GetPrefix() : nString();
+    std::string rest(path.GetText() + prefix.GetLength(), path.GetLength() - prefix.GetLength());
+    while (!rest.empty() && (rest.back() == '/' || rest.back() == '\\'))
+        rest.pop_back();
+    auto shown = [&](size_t length) { return StripSystemPrefix(prefix + nString(rest.substr(0, length).c_str())); };
+    for (size_t end = rest.find_first_of("/\\", 1); end != std::string::npos; end = rest.find_first_of("/\\", end + 1))
+    {
+        if (rest[end - 1] == '/' || rest[end - 1] == '\\')
+            continue; // "a//b" names the folder "a" once
+        switch (GetFolderState(mount, nString(rest.substr(0, end).c_str())))
+        {
+        case nIOFolderState::Present:
+            continue;
+        case nIOFolderState::Missing:
+            return nString("the folder '") + shown(end) + "' does not exist";
+        case nIOFolderState::File:
+            return nString("'") + shown(end) + "' is a file, not a folder";
+        case nIOFolderState::Unknown:
+            return nString();
+        }
+    }
+    if (!rest.empty() && GetFolderState(mount, nString(rest.c_str())) == nIOFolderState::Present)
+        return nString("'") + shown(rest.size()) + "' is a folder";
+    return nString();
 }
 
 void nIOSystem::MakeRelativePath(nString& out, const nString& nativePath)

@@ -54,15 +54,20 @@ public:
     // ".." folded away, names it one way, so that aliases of one file compare equal. Empty when
     // no back end holds a file at the path.
     nString ResolveIdentity(const nString& path);
-    // The folder a file at the path would be written into, as the user knows it, when no back end
-    // that could take the file holds it; empty when one does, or none can tell.
-    nString FindMissingFolder(const nString& path);
+    // Why no file can be written at the path, named as the user knows it: the first folder on its
+    // way that no back end holds ("the folder 'a' does not exist") or that is a file ("'a' is a
+    // file, not a folder"), or the path being a folder itself; empty when nothing is in the way, or
+    // no back end can tell.
+    nString FindWriteObstacle(const nString& path);
     void MakeRelativePath(nString& out, const nString& nativePath);
 
 private:
     nIOHandle* OpenThroughMounts(const nString& path, int mode);
     const nIOMountPoint* FindMatchingMount(const nString& path) const;
     bool IsMounted(const nIOBase* base) const;
+    // What the back ends that could take a write under the mount (or the roots, without one) say
+    // of the folder: present when one holds it, else the last answer that is not unknown.
+    nIOFolderState GetFolderState(const nIOMountPoint* mount, const nString& folder);
 
     // Oldest first; lookups walk from the tail so that the newest mount wins.
     nAutoList<nIOMountPoint*> m_mounts;

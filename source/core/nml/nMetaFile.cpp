@@ -166,7 +166,12 @@ bool nMetaFile::Save(const char* path) const
     std::unique_ptr<nIOHandle> handle(files.Open(nString(path), IOModeWrite));
     if (!handle)
     {
-        nLogHolder::Get() << "[!] Failed to open nml output '" << path << "'.\n";
+        nLog& log = nLogHolder::Get();
+        log << "[!] Failed to open nml output '" << path << "'";
+        const nString obstacle = files.FindWriteObstacle(nString(path));
+        if (!obstacle.IsEmpty())
+            log << ": " << obstacle;
+        log << ".\n";
         files.LogWriteTargets(nString(path));
         return false;
     }

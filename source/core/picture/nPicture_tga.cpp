@@ -88,9 +88,9 @@ bool nPicture::SaveTGA(const nPicture& picture, const nString& path)
     {
         nLog& log = nLogHolder::Get();
         log << "[!] Cannot write to '" << files.StripSystemPrefix(path) << "'";
-        const nString missing = files.FindMissingFolder(path);
-        if (!missing.IsEmpty())
-            log << ": the folder '" << missing << "' does not exist";
+        const nString obstacle = files.FindWriteObstacle(path);
+        if (!obstacle.IsEmpty())
+            log << ": " << obstacle;
         log << ".\n";
         files.LogWriteTargets(path);
         return false;
