@@ -144,10 +144,13 @@ public:
     NotFoundHook GetMaterialNotFoundHook() const { return m_materialNotFound; }
     NotFoundHook GetTextureNotFoundHook() const { return m_textureNotFound; }
     NotFoundHook GetSoundNotFoundHook() const { return m_soundNotFound; }
+    NotFoundHook GetHeightmapNotFoundHook() const { return m_heightmapNotFound; }
     void SetGeometryNotFoundHook(NotFoundHook hook) { m_geometryNotFound = hook; }
     void SetMaterialNotFoundHook(NotFoundHook hook) { m_materialNotFound = hook; }
     void SetTextureNotFoundHook(NotFoundHook hook) { m_textureNotFound = hook; }
     void SetSoundNotFoundHook(NotFoundHook hook) { m_soundNotFound = hook; }
+    // A terrain's height file is no geometry: a host that lists what is missing names it apart.
+    void SetHeightmapNotFoundHook(NotFoundHook hook) { m_heightmapNotFound = hook; }
     GeometryLoadedHook GetGeometryLoadedHook() const { return m_geometryLoaded; }
     MaterialLoadedHook GetMaterialLoadedHook() const { return m_materialLoaded; }
     PictureLoadedHook GetPictureLoadedHook() const { return m_pictureLoaded; }
@@ -236,6 +239,7 @@ private:
     NotFoundHook m_materialNotFound = nullptr;
     NotFoundHook m_textureNotFound = nullptr;
     NotFoundHook m_soundNotFound = nullptr;
+    NotFoundHook m_heightmapNotFound = nullptr;
     GeometryLoadedHook m_geometryLoaded = nullptr;
     MaterialLoadedHook m_materialLoaded = nullptr;
     PictureLoadedHook m_pictureLoaded = nullptr;

@@ -1,12 +1,24 @@
 #include "viewer/MissingResources.h"
 
-#include <cstring>
+#include <cctype>
+#include <filesystem>
 #include <string>
 
+std::string MissingResources::FileOf(const nString& name)
+{
+    std::string text(name.GetText() ? name.GetText() : "", name.GetLength());
+    for (char& c : text)
+        c = c == '\\' ? '/' : char(std::tolower(static_cast<unsigned char>(c)));
+    return std::filesystem::path(text).lexically_normal().generic_string();
+}
+
+// Past the named few, a file already counted among the others is not told apart from a new one:
+// either way the line ends with "and more".
 void MissingResources::Add(const char* kind, const nString& name)
 {
+    const std::string file = FileOf(name);
     for (size_t index = 0; index < m_count; ++index)
-        if (std::strcmp(m_named[index].kind, kind) == 0 && m_named[index].name == name)
+        if (m_named[index].file == file)
             return;
     if (m_count == NamedLimit)
     {
@@ -15,6 +27,7 @@ void MissingResources::Add(const char* kind, const nString& name)
     }
     m_named[m_count].kind = kind;
     m_named[m_count].name = name;
+    m_named[m_count].file = file;
     ++m_count;
 }
 

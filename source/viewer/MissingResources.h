@@ -3,10 +3,13 @@
 #include "platform/nstring/nString.h"
 
 #include <cstddef>
+#include <string>
 
-// What the engine's not-found hooks reported in a run: the first few resources, each once, by kind
-// and name, and whether others followed. The loaders log each one among many lines; the run's
-// last lines name them again.
+// What the engine's not-found hooks reported in a run: the first few files, each once, by the kind
+// it was first asked for as and the name it was first given, and whether others followed. The
+// loaders log each one among many lines; the run's last lines name them again. One file is one
+// entry however it was spelled ("./a.nml", "A.nml", "sub\\..\\a.nml"): the file system finds
+// content made on Windows whatever its letter case and separators.
 class MissingResources
 {
 public:
@@ -23,7 +26,10 @@ private:
     {
         const char* kind = nullptr;
         nString name;
+        std::string file; // the name as the same file is spelled by every name of it
     };
+
+    static std::string FileOf(const nString& name);
 
     Entry m_named[NamedLimit];
     size_t m_count = 0;

@@ -43,12 +43,18 @@ void QuenvarViewerBase::OnSoundMissing(nString& name)
     s_missingResources.Add("sound", name);
 }
 
+void QuenvarViewerBase::OnHeightmapMissing(nString& name)
+{
+    s_missingResources.Add("heightmap", name);
+}
+
 bool QuenvarViewerBase::PreInitialise()
 {
     s_missingResources.Clear();
     m_engine.SetGeometryNotFoundHook(OnGeometryMissing);
     m_engine.SetTextureNotFoundHook(OnTextureMissing);
     m_engine.SetSoundNotFoundHook(OnSoundMissing);
+    m_engine.SetHeightmapNotFoundHook(OnHeightmapMissing);
     PrintBanner();
     PictureRegisterIOCodecs();
     MountHostDirectory("", "view@cfile/");

@@ -184,6 +184,7 @@ private:
     static void OnGeometryMissing(nString& name);
     static void OnTextureMissing(nString& name);
     static void OnSoundMissing(nString& name);
+    static void OnHeightmapMissing(nString& name);
     // The renderer's settings are the configuration read by LoadConfiguration: the file is read,
     // and a fault in it reported, once.
     void CopyConfigurationToRenderer();

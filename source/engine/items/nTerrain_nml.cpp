@@ -115,8 +115,7 @@ void nTerrain::ReadLayers(const nMetaTag& tag)
     }
 }
 
-// A height file that does not exist goes to the engine's hook for missing geometry, as a mesh
-// would. The grid is checked and allocated first (a grid the run's budget cannot hold has no
+// A height file that does not exist goes to the engine's hook for missing height files. The grid is checked and allocated first (a grid the run's budget cannot hold has no
 // heights), then filled from the file: a file that is missing or does not fit the grid leaves the
 // terrain flat at 0, a surface that content still stands on.
 void nTerrain::ReadHeightmap(const nMetaTag& tag)
@@ -139,7 +138,7 @@ void nTerrain::ReadHeightmap(const nMetaTag& tag)
     FreeHeightmap();
     nString path = m_heightFileName;
     Quenvar* engine = GetEngine();
-    Quenvar::NotFoundHook notFound = engine ? engine->GetGeometryNotFoundHook() : nullptr;
+    Quenvar::NotFoundHook notFound = engine ? engine->GetHeightmapNotFoundHook() : nullptr;
     if (notFound && !nPlatform::Get().GetIOSystem().Exists(path))
         notFound(path);
     if (!AllocateHeightmap(columns, rows, cell))
