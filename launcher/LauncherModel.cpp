@@ -2,13 +2,13 @@
 
 #include "core/io/nIOCFile.h"
 #include "core/base/nLog.h"
-#include "core/nml/nMetaTag.h"
 #include "core/nml/nMetaTagValue.h"
 #include "core/nml/nSettingCheck.h"
 #include "launcher/LauncherProcessStarter.h"
 #include "launcher/LauncherResolution.h"
 #include "platform/nPlatform.h"
 
+#include <climits>
 #include <filesystem>
 #include <system_error>
 
@@ -27,13 +27,14 @@ uint32_t QualityIndex(LauncherQuality quality)
     return quality >= 0 && static_cast<uint32_t>(quality) < LauncherModel::QualityCount ? quality : 0;
 }
 
-LauncherQuality AntialiasingFromSamples(int32_t samples)
+// The levels the renderer makes of a sample count.
+LauncherQuality AntialiasingFromSamples(float samples)
 {
-    if (samples >= 5)
+    if (samples > 4.0f)
         return LauncherQualityHigh;
-    if (samples == 3 || samples == 4)
+    if (samples > 2.0f)
         return LauncherQualityMedium;
-    return samples == 2 ? LauncherQualityLow : LauncherQualityNone;
+    return samples > 1.0f ? LauncherQualityLow : LauncherQualityNone;
 }
 
 LauncherQuality ShadowFromMapSize(int32_t size)
@@ -45,29 +46,23 @@ LauncherQuality ShadowFromMapSize(int32_t size)
     return size > 256 ? LauncherQualityLow : LauncherQualityNone;
 }
 
-// Hand-edited files may write a whole number with a decimal point ("1280.0"): read it as its value.
-int32_t ReadNumber(const nRegistry& registry, const char* key, int32_t defaultValue)
+// Every key is read by the check the runtime reads it with, so that the dialog shows what a run
+// will use: a value the runtime refuses (a number the NML reader read only the start of, "1e30";
+// text where a number belongs; a Real where an Integer does) is shown as the runtime's default,
+// with the runtime's line. Where the range is the renderer's to know, only the reading is shared.
+int32_t ReadInteger(const nRegistry& registry, const char* key, int32_t defaultValue)
 {
-    const nMetaTag* tag = MetaFindTagInList(&registry.GetRoots(), key, false);
-    int32_t number = defaultValue;
-    if (!tag || (tag->GetType() != TagTypeInteger && tag->GetType() != TagTypeReal) || !tag->GetValue().GetInt(number))
-        return defaultValue;
-    return number;
+    return nSettingCheck(key).Clamp(registry, INT32_MIN, INT32_MAX, defaultValue);
 }
 
-// A window side as the runtime takes it: a size no window takes is the default with the runtime's
-// line. A number whose token the reader read only the start of ("1e30" as 1), or text, is no size
-// at all; a whole number written with a decimal point is still its value.
 int32_t ReadWindowSide(const nRegistry& registry, const char* key, int32_t defaultValue)
 {
-    const nString path = nString(key) + ";";
-    const nMetaTag* tag = MetaFindTagInList(&registry.GetRoots(), path.GetText(), false);
-    const bool number = !tag || ((tag->GetType() == TagTypeInteger || tag->GetType() == TagTypeReal) &&
-                                 tag->GetValue().GetCutToken().IsEmpty());
-    nSettingCheck check(key);
-    if (!number && tag->GetType() != TagTypeNone)
-        return check.Within(registry, 1, LargestDisplaySide, defaultValue); // refused with its line
-    return check.Within(ReadNumber(registry, path.GetText(), defaultValue), 1, LargestDisplaySide, defaultValue);
+    return nSettingCheck(key).Within(registry, 1, LargestDisplaySide, defaultValue);
+}
+
+bool ReadFlag(const nRegistry& registry, const char* key, bool defaultValue)
+{
+    return nSettingCheck(key).Flag(registry, defaultValue);
 }
 
 bool SetKey(nRegistry& registry, const char* key, const nMetaTagValue& value)
@@ -159,19 +154,21 @@ void LauncherModel::ReadSettings()
         m_controls.resolution = LauncherResolutionCount;
     }
 
-    m_controls.deferredLighting = m_registry.GetString("Technique;", "Forward") == "Deferred";
-    m_controls.fullscreen = m_registry.GetBool("Fullscreen;", false);
-    m_controls.highDynamicRange = m_registry.GetBool("Texture:Float:Enable;", false);
+    m_controls.deferredLighting =
+        nSettingCheck("Technique").Choice(m_registry, {"Forward", "Deferred"}, "Forward") == "Deferred";
+    m_controls.fullscreen = ReadFlag(m_registry, "Fullscreen", false);
+    m_controls.highDynamicRange = ReadFlag(m_registry, "Texture:Float:Enable", false);
 
     m_controls.antialiasing = LauncherQualityNone;
-    if (m_registry.GetBool("Antialiasing:Enable;", false))
-        m_controls.antialiasing = AntialiasingFromSamples(ReadNumber(m_registry, "Antialiasing:Sample;", 0));
+    if (ReadFlag(m_registry, "Antialiasing:Enable", false))
+        m_controls.antialiasing =
+            AntialiasingFromSamples(nSettingCheck("Antialiasing:Sample").Finite(m_registry, 4.0f));
 
     m_controls.shadow = LauncherQualityNone;
-    if (m_registry.GetBool("ShadowMapping:Enable;", true))
-        m_controls.shadow = ShadowFromMapSize(ReadNumber(m_registry, "ShadowMapping:Size;", 1024));
+    if (ReadFlag(m_registry, "ShadowMapping:Enable", true))
+        m_controls.shadow = ShadowFromMapSize(ReadInteger(m_registry, "ShadowMapping:Size", 1024));
 
-    m_controls.lowQualityPostProcess = ReadNumber(m_registry, "PostProcess:FX:Scale;", 4) != 1;
+    m_controls.lowQualityPostProcess = ReadInteger(m_registry, "PostProcess:FX:Scale", 4) != 1;
 }
 
 bool LauncherModel::WriteSettings()

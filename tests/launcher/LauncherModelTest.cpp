@@ -111,8 +111,14 @@ const ReadCase ReadCases[] = {
     {"not NML", "garbage", 5, "1024x768 (XGA)", LauncherQualityNone, LauncherQualityMedium, false, false, false, true},
     {"table row", "<Width=1280>\n<Height=720>\n", 8, "1280x720 (WXGA_922K)", LauncherQualityNone,
      LauncherQualityMedium, false, false, false, true},
-    {"decimal point", "<Width=1280.0>\n<Height=720.0>\n<ShadowMapping=\n\t<Size=2048.0>\n>\n", 8,
-     "1280x720 (WXGA_922K)", LauncherQualityNone, LauncherQualityHigh, false, false, false, true},
+    // As the runtime reads them: a Real where an Integer belongs, or a number the NML reader read
+    // only the start of, is the default.
+    {"decimal point", "<Width=1280.0>\n<Height=720.0>\n<ShadowMapping=\n\t<Size=2048.0>\n>\n", 5,
+     "1024x768 (XGA)", LauncherQualityNone, LauncherQualityMedium, false, false, false, true},
+    {"cut numbers", "<Antialiasing=\n\t<Enable=True>\n\t<Sample=1e30>\n>\n<PostProcess=\n\t<FX=\n\t\t<Scale=1e3>\n\t>\n>\n",
+     5, "1024x768 (XGA)", LauncherQualityMedium, LauncherQualityMedium, false, false, false, true},
+    {"text where a Bool belongs", "<Fullscreen=\"True\">\n<ShadowMapping=\n\t<Enable=\"False\">\n>\n", 5,
+     "1024x768 (XGA)", LauncherQualityNone, LauncherQualityMedium, false, false, false, true},
     {"last row", "<Width=2560>\n<Height=1600>\n", 20, "2560x1600 (WQXGA)", LauncherQualityNone,
      LauncherQualityMedium, false, false, false, true},
     {"resolution not in the table", "<Width=1000>\n<Height=700>\n", 21, "1000x700 (custom)",
@@ -223,7 +229,8 @@ TEST_F(LauncherModelTest, SizesNoWindowTakesAreShownAsTheDefaultWithOneLineEach)
         {"<Width=100000>\n<Height=100000>\n", "1024x768 (XGA)",
          "[*] Width 100000 taken as 1024.\n[*] Height 100000 taken as 768.\n"},
         {"<Width=99999999999999999999999999999999999999999999.0>\n<Height=16384>\n", "1024x16384 (custom)",
-         "[*] Width 2147483647 taken as 1024.\n"},
+         "[*] Width inf taken as 1024.\n"},
+        {"<Width=1280.0>\n<Height=720>\n", "1024x720 (custom)", "[*] Width 1280.000 taken as 1024.\n"},
         {"<Width=1e30>\n<Height=\"big\">\n", "1024x768 (XGA)",
          "[*] Width 1e30 taken as 1024.\n[*] Height \"big\" taken as 768.\n"},
     };
