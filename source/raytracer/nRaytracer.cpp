@@ -146,10 +146,10 @@ void nRaytracer::StartInterlacedSequence()
     m_storedField.FreeBuffer();
 }
 
-bool nRaytracer::TraceToFile(const char* path, int32_t width, int32_t height)
+bool nRaytracer::TraceToFile(const char* path, int32_t width, int32_t height, bool sayRefusedWrite)
 {
     nPicture picture;
     if (!Trace(picture, width, height) || !picture.HasPixels() || !path)
         return false;
-    return nPicture::SaveTGA(picture, nString(path));
+    return nPicture::SaveTGA(picture, nString(path), sayRefusedWrite);
 }

@@ -104,8 +104,9 @@ public:
     // the picture empty and answers true.
     bool Trace(nPicture& picture, int32_t width, int32_t height);
     // Trace into a new picture and save it as a TGA file; false when either fails or the frame
-    // left the picture empty.
-    bool TraceToFile(const char* path, int32_t width, int32_t height);
+    // left the picture empty. A file that cannot be opened is said unless the caller counts such
+    // refusals itself (sayRefusedWrite false).
+    bool TraceToFile(const char* path, int32_t width, int32_t height, bool sayRefusedWrite = true);
     void StartInterlacedSequence();
     // The tiles of a pass over width x height pixels, 32 x 32 from the top left; the antialias
     // pass leaves the border out, whose pixels lack a neighbour.

@@ -145,6 +145,8 @@ protected:
     int32_t m_raytraceWidth = -1; // -1: the display size
     int32_t m_raytraceHeight = -1;
     int32_t m_raytraceAntialiasGrid = 4;
+    uint32_t m_raytracedFrames = 0;
+    uint32_t m_raytraceFailures = 0;
     int32_t m_timeLive = 0; // seconds, 0: no limit
     bool m_ignoreEscape = false;
     bool m_ignoreBootstrap = false;
@@ -198,6 +200,8 @@ private:
     // Offline raytracing ("-R"): the output directory made at start-up, one frame per step.
     void PrepareRaytraceDirectory();
     void RaytraceFrame();
+    // One line for the run: how many of the frames traced were not written.
+    void ReportRaytraceFailures() const;
     void DrawRendererStatistics();
     bool CheckExitConditions();
     void PaceFrame();

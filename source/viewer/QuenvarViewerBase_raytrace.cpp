@@ -40,12 +40,16 @@ void QuenvarViewerBase::PrepareRaytraceDirectory()
     }
 }
 
+// A frame that cannot be written is said with its reason the first time; the frames after it,
+// which most often fail for the same reason, are counted into the run's last line instead of
+// repeating it every frame.
 void QuenvarViewerBase::RaytraceFrame()
 {
     const int32_t width = m_raytraceWidth > 0 ? m_raytraceWidth : m_displayWidth;
     const int32_t height = m_raytraceHeight > 0 ? m_raytraceHeight : m_displayHeight;
     nLogHolder::Get() << "[H] Raytracing frame " << m_frameCount << " (" << width << "x" << height
                       << ")...\n";
+    ++m_raytracedFrames;
     std::unique_ptr<nRaytracer> raytracer(new (std::nothrow) nRaytracer(&m_engine));
     bool traced = raytracer && raytracer->SetScene(m_scene);
     if (traced)
@@ -55,11 +59,19 @@ void QuenvarViewerBase::RaytraceFrame()
         raytracer->SetSettings(settings);
         const nString path = nString::Format("%s%s/out_%05u.tga", HostPrefix,
                                              m_raytraceOutputDirectory.GetText(), m_frameCount);
-        traced = raytracer->TraceToFile(path.GetText(), width, height);
+        traced = raytracer->TraceToFile(path.GetText(), width, height, m_raytraceFailures == 0);
     }
-    if (!traced)
-    {
-        m_outputFailed = true;
+    if (traced)
+        return;
+    m_outputFailed = true;
+    if (m_raytraceFailures++ == 0)
         nLogHolder::Get() << "[!] Raytracing frame " << m_frameCount << " failed.\n";
-    }
+}
+
+void QuenvarViewerBase::ReportRaytraceFailures() const
+{
+    if (m_raytraceFailures == 0)
+        return;
+    nLogHolder::Get() << "[!] " << m_raytraceFailures << " of " << m_raytracedFrames
+                      << " raytraced frames were not written to '" << m_raytraceOutputDirectory << "'.\n";
 }

@@ -47,6 +47,7 @@ bool QuenvarViewerBase::Shutdown()
     delete m_mixer;
     m_mixer = nullptr;
     m_fileMixer = nullptr;
+    ReportRaytraceFailures();
     // What content made the run hold at its most, so that a run can be checked against its budget.
     const nMemoryBudget& budget = nMemoryBudget::Run();
     nLogHolder::Get() << "The run's memory budget granted at most " << unsigned(budget.GetPeak()) << " of "

@@ -295,7 +295,34 @@ TEST_F(RaytraceRun, FramesThatCannotBeWrittenEndTheRunWithFour)
                   std::string::npos)
             << run.output;
         EXPECT_NE(run.output.find("[!] Raytracing frame 0 failed.\n"), std::string::npos) << run.output;
+        // Said for the first frame, counted for the rest.
+        const size_t traced = CountOccurrences(run.output, "[H] Raytracing frame ");
+        EXPECT_EQ(CountOccurrences(run.output, "[!] Raytracing frame "), 1u) << run.output;
+        EXPECT_EQ(CountOccurrences(run.output, "[!] Cannot write to "), 1u) << run.output;
+        EXPECT_NE(run.output.find("[!] " + std::to_string(traced) + " of " + std::to_string(traced) +
+                                  " raytraced frames were not written to 'blocker/out'.\n"),
+                  std::string::npos)
+            << run.output;
     }
+}
+
+// One frame of three cannot be written: the others are, and the run's last lines count the one.
+TEST_F(RaytraceRun, AFrameThatCannotBeWrittenIsCountedAmongTheFramesTraced)
+{
+    directory.WriteFile("three.nut", "class Director { n = 0; function OnUpdate(scene) { if (++n == 3) "
+                                     "SceneEnd(scene); } }\n");
+    std::string scene = Scene(Object("Wall", 1, "wall.nmg"));
+    scene.replace(scene.find("end.nut"), 7, "three.nut");
+    directory.WriteFile("scene.nms", scene);
+    std::filesystem::create_directories(directory.Path() / "out" / "out_00001.tga");
+    run = RunKestrun(directory.Path(), {"scene.nms", "-r", "none", "-m", "none", "-R", "out", "-Rw", "8", "-Rh",
+                                        "8", "-CC", KESTRUN_DATA_DIR "/core"});
+    EXPECT_EQ(run.exitCode, 4) << run.output;
+    EXPECT_TRUE(std::filesystem::is_regular_file(directory.Path() / "out" / "out_00000.tga"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(directory.Path() / "out" / "out_00002.tga"));
+    EXPECT_EQ(CountOccurrences(run.output, "[!] Raytracing frame 1 failed.\n"), 1u) << run.output;
+    EXPECT_NE(run.output.find("[!] 1 of 3 raytraced frames were not written to 'out'.\n"), std::string::npos)
+        << run.output;
 }
 
 } // namespace

@@ -109,7 +109,9 @@ public:
     void SampleColor(float u, float v, float out[4], uint32_t width = 0, uint32_t height = 0) const;
 
     static bool ReadTGA(nPicture& picture, nIOHandle* handle);
-    static bool SaveTGA(const nPicture& picture, const nString& path);
+    // A file that cannot be opened is said, with why and where the write was tried, unless the
+    // caller counts its refusals itself (sayRefusal false).
+    static bool SaveTGA(const nPicture& picture, const nString& path, bool sayRefusal = true);
     static bool Load(nPicture& picture, const nString& path);
     // The TGA reader first, then each registered codec in registration order; the picture is left
     // as it was unless one of them succeeds.

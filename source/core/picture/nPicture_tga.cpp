@@ -77,13 +77,15 @@ bool nPicture::ReadTGA(nPicture& picture, nIOHandle* handle)
     return true;
 }
 
-bool nPicture::SaveTGA(const nPicture& picture, const nString& path)
+bool nPicture::SaveTGA(const nPicture& picture, const nString& path, bool sayRefusal)
 {
     nAutoArray<uint8_t> file(MemCategoryPicture);
     if (!nTgaWriter::Encode(picture, file))
         return false;
     nIOSystem& files = nPlatform::Get().GetIOSystem();
     std::unique_ptr<nIOHandle> handle(files.Open(path, IOModeWrite));
+    if (!handle && !sayRefusal)
+        return false;
     if (!handle)
     {
         nLog& log = nLogHolder::Get();
