@@ -51,12 +51,19 @@ public:
         if (size <= 0) return 0;
         int64_t end = (int64_t)_position + size;
         if (end > sqstdMaxBlobSize) return 0;
+        // A blob written into itself: its bytes move when the buffer grows, and where they land
+        // may overlap where they are read.
+        uintptr_t from = reinterpret_cast<uintptr_t>(buffer);
+        uintptr_t start = reinterpret_cast<uintptr_t>(_buffer.get());
+        bool own = from >= start && from < start + (uintptr_t)_capacity;
         if (end > _size) {
             int64_t grown = (int64_t)_capacity * 2;
             if (!Reserve((SQInteger)(grown > end && grown <= sqstdMaxBlobSize ? grown : end))) return 0;
             _size = (SQInteger)end;
         }
-        memcpy(_buffer.get() + _position, buffer, (size_t)size);
+        const unsigned char* source = static_cast<const unsigned char*>(buffer);
+        if (own) source = _buffer.get() + (from - start);
+        memmove(_buffer.get() + _position, source, (size_t)size);
         _position = (SQInteger)end;
         return size;
     }
