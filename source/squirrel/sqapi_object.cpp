@@ -379,6 +379,7 @@ static SQArray* ArrayAt(HSQUIRRELVM v, SQInteger idx) {
 SQRESULT sq_arrayappend(HSQUIRRELVM v, SQInteger idx) {
     SQArray* a = ArrayAt(v, idx);
     if (!a) return sq_throwerror(v, "the object is not an array");
+    if (!a->MakeRoom(1)) return sq_throwerror(v, a->TooBig(1).c_str());
     a->_values.push_back(v->Top());
     v->Pop();
     return SQ_OK;
@@ -398,9 +399,8 @@ SQRESULT sq_arrayresize(HSQUIRRELVM v, SQInteger idx, SQInteger newsize) {
     SQArray* a = ArrayAt(v, idx);
     if (!a) return sq_throwerror(v, "the object is not an array");
     if (newsize < 0) return sq_throwerror(v, "negative size");
-    if (newsize > kMaxArraySize) return sq_throwerror(v, "size too big");
-    if (newsize > a->Size() && !sqMayAllocate((int64_t)(newsize - a->Size()) * (int64_t)sizeof(SQObjectPtr))) {
-        return sq_throwerror(v, "not enough memory");
+    if (newsize > a->Size() && !a->MakeRoom(newsize - a->Size())) {
+        return sq_throwerror(v, SQArray::TooBigAt(newsize).c_str());
     }
     a->_values.resize((size_t)newsize);
     return SQ_OK;
@@ -425,6 +425,7 @@ SQRESULT sq_arrayinsert(HSQUIRRELVM v, SQInteger idx, SQInteger destpos) {
     SQArray* a = ArrayAt(v, idx);
     if (!a) return sq_throwerror(v, "the object is not an array");
     if (destpos < 0 || destpos > a->Size()) return sq_throwerror(v, "index out of range");
+    if (!a->MakeRoom(1)) return sq_throwerror(v, a->TooBig(1).c_str());
     a->_values.insert(a->_values.begin() + destpos, v->Top());
     v->Pop();
     return SQ_OK;

@@ -3,6 +3,7 @@
 #include "squirrel/sqarray.h"
 #include "squirrel/sqdelegates.h"
 #include "squirrel/sqfunction.h"
+#include "squirrel/sqlimits.h"
 #include "squirrel/sqstate.h"
 #include "squirrel/sqstring.h"
 #include "squirrel/sqtable.h"
@@ -28,8 +29,9 @@ static SQInteger BaseArray(HSQUIRRELVM v) {
     SQInteger size;
     sq_getinteger(v, 2, &size);
     if (size < 0) return sq_throwerror(v, "negative size");
-    if (size > kMaxArraySize) return sq_throwerror(v, "size too big");
-    if (!sqMayAllocate((int64_t)size * (int64_t)sizeof(SQObjectPtr))) return sq_throwerror(v, "not enough memory");
+    if (!sqMayGrowTo(size, kMaxArraySize, sizeof(SQObjectPtr))) {
+        return sq_throwerror(v, SQArray::TooBigAt(size).c_str());
+    }
     sq_newarray(v, size);
     if (sq_gettop(v) > 3) {
         SQObjectPtr fill = v->StackAt(3);

@@ -23,12 +23,15 @@ static SQInteger ArrayLen(HSQUIRRELVM v) {
 }
 
 static SQInteger ArrayAppend(HSQUIRRELVM v) {
+    if (!Self(v)->MakeRoom(1)) return sq_throwerror(v, Self(v)->TooBig(1).c_str());
     Self(v)->_values.push_back(v->StackAt(2));
     return ReturnSelf(v);
 }
 
 static SQInteger ArrayExtend(HSQUIRRELVM v) {
     SQObjectPtr other = v->StackAt(2);
+    SQInteger more = _array(other)->Size();
+    if (!Self(v)->MakeRoom(more)) return sq_throwerror(v, Self(v)->TooBig(more).c_str());
     auto& dst = Self(v)->_values;
     SQVector<SQObjectPtr> src = _array(other)->_values;
     dst.insert(dst.end(), src.begin(), src.end());
@@ -56,6 +59,7 @@ static SQInteger ArrayInsert(HSQUIRRELVM v) {
     auto& values = Self(v)->_values;
     SQInteger idx = sqToInteger(v->StackAt(2));
     if (idx < 0 || idx > (SQInteger)values.size()) return sq_throwerror(v, "index out of range");
+    if (!Self(v)->MakeRoom(1)) return sq_throwerror(v, Self(v)->TooBig(1).c_str());
     values.insert(values.begin() + idx, v->StackAt(3));
     return ReturnSelf(v);
 }
@@ -73,9 +77,8 @@ static SQInteger ArrayRemove(HSQUIRRELVM v) {
 static SQInteger ArrayResize(HSQUIRRELVM v) {
     SQInteger size = sqToInteger(v->StackAt(2));
     if (size < 0) return sq_throwerror(v, "resizing to negative length");
-    if (size > kMaxArraySize) return sq_throwerror(v, "size too big");
-    if (size > Self(v)->Size() && !sqMayAllocate((int64_t)(size - Self(v)->Size()) * (int64_t)sizeof(SQObjectPtr))) {
-        return sq_throwerror(v, "not enough memory");
+    if (size > Self(v)->Size() && !Self(v)->MakeRoom(size - Self(v)->Size())) {
+        return sq_throwerror(v, SQArray::TooBigAt(size).c_str());
     }
     SQObjectPtr fill;
     if (sq_gettop(v) > 2) fill = v->StackAt(3);

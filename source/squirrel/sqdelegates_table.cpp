@@ -57,7 +57,7 @@ static SQInteger TableFilter(HSQUIRRELVM v) {
         SQObjectPtr keep;
         SQObjectPtr args[2] = {key, val};
         if (!v->CallMetaMethod(fn, self, 2, args, keep)) return SQ_ERROR;
-        if (!sqIsFalse(keep)) result->NewSlot(key, val);
+        if (!sqIsFalse(keep) && !result->NewSlot(key, val)) return sq_throwerror(v, result->TooBig().c_str());
     }
     v->Push(out);
     return 1;

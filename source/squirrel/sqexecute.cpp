@@ -269,10 +269,10 @@ bool SQVM::Execute(SQClosure* closure, SQInteger nargs, SQInteger stackbase, SQO
                 continue;
             case OP_NEWSLOT:
             case OP_NEWSLOTKEEP:
-                // Without a delegate no _newslot can intercept.
-                if (sp[-3]._type == OT_TABLE && !_table(sp[-3])->_delegate && sp[-2]._type != OT_NULL) {
-                    _table(sp[-3])->NewSlot(sp[-2], sp[-1]);
-                } else {
+                // Without a delegate no _newslot can intercept; a refused slot takes the long way
+                // for its error.
+                if (sp[-3]._type != OT_TABLE || _table(sp[-3])->_delegate || sp[-2]._type == OT_NULL ||
+                    !_table(sp[-3])->NewSlot(sp[-2], sp[-1])) {
                     _top = sp - _stack;
                     if (!NewSlot(sp[-3], sp[-2], sp[-1], false)) goto exception;
                 }

@@ -70,7 +70,7 @@ static inline bool RunIntrinsic(SQIntrinsic id, SQObjectPtr* args, SQInteger nar
         result.SetInteger(_array(self)->Size());
         return true;
     case SQIntrinsic::ArrayAppend:
-        if (nargs != 2 || self._type != OT_ARRAY) return false;
+        if (nargs != 2 || self._type != OT_ARRAY || !_array(self)->MakeRoom(1)) return false;
         _array(self)->_values.push_back(std::move(args[1]));
         result = self;
         return true;

@@ -1,5 +1,6 @@
 #include "squirrel/sqstdblob.h"
 
+#include "squirrel/sqlimits.h"
 #include "squirrel/sqmem.h"
 #include "squirrel/sqstdregister.h"
 #include "squirrel/sqstdstream.h"
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 #include <utility>
 
 namespace {
@@ -51,12 +53,19 @@ public:
         if (size <= 0) return 0;
         int64_t end = (int64_t)_position + size;
         if (end > sqstdMaxBlobSize) return 0;
-        if (end > _size) {
+        // A blob written into itself: its bytes move when the buffer grows, and where they land
+        // may overlap where they are read.
+        uintptr_t from = reinterpret_cast<uintptr_t>(buffer);
+        uintptr_t start = reinterpret_cast<uintptr_t>(_buffer.get());
+        bool own = from >= start && from < start + (uintptr_t)_capacity;
+        if (end > _capacity) {
             int64_t grown = (int64_t)_capacity * 2;
             if (!Reserve((SQInteger)(grown > end && grown <= sqstdMaxBlobSize ? grown : end))) return 0;
-            _size = (SQInteger)end;
         }
-        memcpy(_buffer.get() + _position, buffer, (size_t)size);
+        if (end > _size) _size = (SQInteger)end;
+        const unsigned char* source = static_cast<const unsigned char*>(buffer);
+        if (own) source = _buffer.get() + (from - start);
+        memmove(_buffer.get() + _position, source, (size_t)size);
         _position = (SQInteger)end;
         return size;
     }
@@ -66,6 +75,9 @@ public:
     SQInteger Len() override { return _size; }
     bool EOS() override { return _position >= _size; }
     bool IsValid() const override { return true; }
+    std::string WriteError(SQInteger size) const override {
+        return sqSizeTooBig("a blob", (int64_t)_position + size, "bytes");
+    }
 
     // A blob cannot be positioned outside its data.
     bool Seek(SQInteger offset, SQInteger origin) override {
@@ -96,6 +108,8 @@ private:
     SQInteger _position = 0;
 };
 
+std::string TooBig(int64_t size) { return sqSizeTooBig("a blob", size, "bytes"); }
+
 SQBlob* GetBlob(HSQUIRRELVM v, SQInteger idx) {
     SQUserPointer p = nullptr;
     if (SQ_FAILED(sq_getinstanceup(v, idx, &p, kBlobTag)) || !p) return nullptr;
@@ -108,11 +122,11 @@ SQBlob* Self(HSQUIRRELVM v) {
     return blob;
 }
 
-// The script error for a size no blob may have, or null.
-const SQChar* SizeError(SQInteger size) {
+// The script error for a size no blob may have, or empty.
+std::string SizeError(SQInteger size) {
     if (size < 0) return "negative size";
-    if (size > sqstdMaxBlobSize) return "the blob is too large";
-    return nullptr;
+    if (size > sqstdMaxBlobSize) return TooBig(size);
+    return {};
 }
 
 SQInteger ReleaseBlob(SQUserPointer p, SQInteger) {
@@ -123,9 +137,9 @@ SQInteger ReleaseBlob(SQUserPointer p, SQInteger) {
 // Gives the instance at idx a fresh blob of size bytes, or raises a script error.
 SQInteger Attach(HSQUIRRELVM v, SQInteger size) {
     if (GetBlob(v, 1)) return sq_throwerror(v, "the blob is already constructed");
-    if (const SQChar* error = SizeError(size)) return sq_throwerror(v, error);
+    if (std::string error = SizeError(size); !error.empty()) return sq_throwerror(v, error.c_str());
     auto blob = std::make_unique<SQBlob>();
-    if (!blob->Init(size)) return sq_throwerror(v, "out of memory: the blob is too large");
+    if (!blob->Init(size)) return sq_throwerror(v, TooBig(size).c_str());
     sq_setinstanceup(v, 1, static_cast<SQStream*>(blob.release()));
     sq_setreleasehook(v, 1, ReleaseBlob);
     return 0;
@@ -143,8 +157,8 @@ SQInteger BlobResize(HSQUIRRELVM v) {
     if (!blob) return SQ_ERROR;
     SQInteger size = 0;
     sq_getinteger(v, 2, &size);
-    if (const SQChar* error = SizeError(size)) return sq_throwerror(v, error);
-    if (!blob->Resize(size)) return sq_throwerror(v, "out of memory: the blob is too large");
+    if (std::string error = SizeError(size); !error.empty()) return sq_throwerror(v, error.c_str());
+    if (!blob->Resize(size)) return sq_throwerror(v, TooBig(size).c_str());
     return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "squirrel/sqstdstream.h"
 
+#include "squirrel/sqlimits.h"
 #include "squirrel/sqstdblob.h"
 #include "squirrel/sqstdregister.h"
 
@@ -81,7 +82,9 @@ SQInteger StreamReadN(HSQUIRRELVM v) {
 
 template <typename T>
 SQInteger WriteValue(HSQUIRRELVM v, SQStream* s, T value) {
-    if (s->Write(&value, sizeof(value)) != (SQInteger)sizeof(value)) return sq_throwerror(v, "io error: write failed");
+    if (s->Write(&value, sizeof(value)) != (SQInteger)sizeof(value)) {
+        return sq_throwerror(v, s->WriteError(sizeof(value)).c_str());
+    }
     return 0;
 }
 
@@ -115,7 +118,7 @@ SQInteger StreamReadBlob(HSQUIRRELVM v) {
     SQInteger size = 0;
     sq_getinteger(v, 2, &size);
     if (size < 0) return sq_throwerror(v, "negative size");
-    if (size > sqstdMaxBlobSize) return sq_throwerror(v, "the blob is too large");
+    if (size > sqstdMaxBlobSize) return sq_throwerror(v, sqSizeTooBig("a blob", size, "bytes").c_str());
     constexpr SQInteger kChunk = 65536;
     std::vector<unsigned char> data;
     while ((SQInteger)data.size() < size) {
@@ -140,7 +143,7 @@ SQInteger StreamWriteBlob(HSQUIRRELVM v) {
     SQUserPointer data = nullptr;
     if (SQ_FAILED(sqstd_getblob(v, 2, &data))) return sq_throwerror(v, "blob expected");
     SQInteger size = sqstd_getblobsize(v, 2);
-    if (s->Write(data, size) != size) return sq_throwerror(v, "io error: write failed");
+    if (s->Write(data, size) != size) return sq_throwerror(v, s->WriteError(size).c_str());
     return 0;
 }
 

@@ -2,6 +2,8 @@
 
 #include "squirrel/squirrel.h"
 
+#include <string>
+
 // A byte stream behind a script object (a blob or a file). The natives shared by both
 // classes (readn, writen, readblob, writeblob, seek, tell, len, eos, flush) work on this
 // interface; each class supplies its own storage.
@@ -19,6 +21,8 @@ public:
     virtual bool EOS() = 0;
     // False once the stream can no longer be used (a closed file).
     virtual bool IsValid() const = 0;
+    // The script error for a write of `size` bytes that came out short.
+    virtual std::string WriteError(SQInteger) const { return "io error: write failed"; }
 };
 
 // Type tag of the native base class of blob and file.

@@ -1,7 +1,10 @@
 #include "squirrel/sqstdstring_local.h"
 
+#include "squirrel/sqlimits.h"
 #include "squirrel/sqstdregister.h"
+#include "squirrel/sqstring.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdio>
@@ -118,6 +121,15 @@ void AppendString(std::string& out, const Conversion& conv, const SQChar* s, SQI
     if (left) out.append((size_t)pad, ' ');
 }
 
+// The text made is a string: it may not pass the string limit nor the host's bound. False
+// after raising the error.
+bool Fits(HSQUIRRELVM v, const std::string& out, SQInteger more) {
+    int64_t size = (int64_t)out.size() + more;
+    if (sqMayGrowTo(size, kMaxStringSize, 1)) return true;
+    sq_throwerror(v, sqSizeTooBig("a string", size, "bytes").c_str());
+    return false;
+}
+
 }  // namespace
 
 bool sqstdFormatToString(HSQUIRRELVM v, SQInteger formatIndex, std::string& out) {
@@ -135,6 +147,7 @@ bool sqstdFormatToString(HSQUIRRELVM v, SQInteger formatIndex, std::string& out)
         if (*p != '%') {
             const SQChar* percent = static_cast<const SQChar*>(memchr(p, '%', (size_t)(end - p)));
             const SQChar* literalEnd = percent ? percent : end;
+            if (!Fits(v, out, literalEnd - p)) return false;
             out.append(p, (size_t)(literalEnd - p));
             p = literalEnd;
             continue;
@@ -163,6 +176,8 @@ bool sqstdFormatToString(HSQUIRRELVM v, SQInteger formatIndex, std::string& out)
                 sq_throwerror(v, "string expected for the specified format");
                 return false;
             }
+            SQInteger shown = conv.precision >= 0 && conv.precision < len ? conv.precision : len;
+            if (!Fits(v, out, std::max<SQInteger>(shown, conv.width))) return false;
             AppendString(out, conv, s, len);
             break;
         }
@@ -198,6 +213,7 @@ bool sqstdFormatToString(HSQUIRRELVM v, SQInteger formatIndex, std::string& out)
             break;
         }
         }
+        if (!Fits(v, out, 0)) return false;
     }
     return true;
 }

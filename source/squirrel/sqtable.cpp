@@ -1,6 +1,7 @@
 #include "squirrel/sqtable.h"
 
 #include "squirrel/sqgc.h"
+#include "squirrel/sqlimits.h"
 #include "squirrel/sqstring.h"
 
 SQHash sqHashKey(const SQObject& key) {
@@ -71,23 +72,31 @@ bool SQTable::Set(const SQObject& key, const SQObject& val) {
     return true;
 }
 
-void SQTable::NewSlot(const SQObject& key, const SQObject& val) {
+bool SQTable::NewSlot(const SQObject& key, const SQObject& val) {
     SQHash h = sqHashKey(key);
     int32_t i = Lookup(key, h);
     if (i >= 0) {
         _nodes[(size_t)i].val = val;
-        return;
+        return true;
     }
     if (_nodes.size() >= _buckets.size()) {
         // Squeeze holes first when they are many; else grow.
-        Rehash((SQInteger)_nodes.size() > 2 * _count ? _buckets.size() : _buckets.size() * 2);
+        size_t buckets = (SQInteger)_nodes.size() > 2 * _count ? _buckets.size() : _buckets.size() * 2;
+        if (buckets > _buckets.size() &&
+            !sqMayGrowTo((int64_t)buckets, kMaxTableSize, (int64_t)(sizeof(Node) + sizeof(int32_t)))) {
+            return false;
+        }
+        Rehash(buckets);
     }
     size_t slot = h & (_buckets.size() - 1);
     Node n{SQObjectPtr(key), SQObjectPtr(val), _buckets[slot]};
     _nodes.push_back(std::move(n));
     _buckets[slot] = (int32_t)_nodes.size() - 1;
     ++_count;
+    return true;
 }
+
+std::string SQTable::TooBig() const { return sqSizeTooBig("a table", (int64_t)_count + 1, "slots"); }
 
 void SQTable::Rehash(size_t buckets) {
     SQVector<Node> old;

@@ -3,6 +3,7 @@
 #include "squirrel/sqobject.h"
 #include "squirrel/sqstring.h"
 
+#include <string>
 #include <vector>
 
 SQHash sqHashKey(const SQObject& key);
@@ -47,7 +48,10 @@ struct SQTable : SQRefCounted {
     }
     // Assigns an existing slot only.
     bool Set(const SQObject& key, const SQObject& val);
-    void NewSlot(const SQObject& key, const SQObject& val);
+    // Adds the slot or assigns the existing one; false, and nothing changed, when a new slot
+    // would pass kMaxTableSize or the host's bound (TooBig gives the error).
+    bool NewSlot(const SQObject& key, const SQObject& val);
+    std::string TooBig() const;
     bool Remove(const SQObject& key);
     void Clear();
     SQTable* Clone();

@@ -4,6 +4,7 @@
 #include "squirrel/sqclass.h"
 #include "squirrel/sqfunction.h"
 #include "squirrel/sqgc.h"
+#include "squirrel/sqlimits.h"
 #include "squirrel/sqstate.h"
 #include "squirrel/sqstring.h"
 #include "squirrel/sqtable.h"
@@ -329,7 +330,7 @@ bool SQVM::RawSet(const SQObject& self, const SQObject& key, const SQObject& val
     switch (self._type) {
     case OT_TABLE:
         if (key._type == OT_NULL) return RaiseError("null cannot be used as index");
-        _table(self)->NewSlot(key, val);
+        if (!_table(self)->NewSlot(key, val)) return RaiseError("%s", _table(self)->TooBig().c_str());
         return true;
     case OT_INSTANCE:
         if (_instance(self)->Set(key, val)) return true;
@@ -355,7 +356,7 @@ bool SQVM::NewSlot(const SQObject& self, const SQObject& key, const SQObject& va
                 return CallMetaMethod(mm, self, 2, args, dummy);
             }
         }
-        t->NewSlot(key, val);
+        if (!t->NewSlot(key, val)) return RaiseError("%s", t->TooBig().c_str());
         return true;
     }
     case OT_CLASS:
@@ -451,8 +452,9 @@ bool SQVM::Arith(SQOpcode op, const SQObject& a, const SQObject& b, SQObjectPtr&
     if (op == OP_ADD && (a._type == OT_STRING || b._type == OT_STRING)) {
         SQText x, y;
         if (!TextOf(a, x) || !TextOf(b, y)) return false;
-        if (x.len > kMaxStringSize - y.len) return RaiseError("string too long");
-        if (!sqMayAllocate(x.len + y.len)) return RaiseError("not enough memory");
+        if (!sqMayGrowTo((int64_t)x.len + y.len, kMaxStringSize, 1)) {
+            return RaiseError("%s", sqSizeTooBig("a string", (int64_t)x.len + y.len, "bytes").c_str());
+        }
         // Joining with an empty text gives the other string itself, when it is one.
         if (x.len == 0 && (b._type == OT_STRING || y.held._type == OT_STRING)) {
             dest = b._type == OT_STRING ? SQObjectPtr(b) : y.held;

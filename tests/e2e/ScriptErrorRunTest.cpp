@@ -182,3 +182,41 @@ TEST(ScriptErrorRun, ANativeCalledWithTheWrongCountNamesItselfAndTheCounts)
         EXPECT_FALSE(HasLine(run.output, "[S] went on")) << run.output;
     }
 }
+
+// A scene script cannot take the program down by growing without end: each growth is refused at
+// its limit with a runtime error, the run ends with exit code 3 and no signal. A blob written into
+// itself is no fault at all: it doubles and the script goes on.
+TEST(ScriptErrorRun, GrowingPastALimitIsARuntimeErrorAndABlobWrittenIntoItselfDoubles)
+{
+    struct Row
+    {
+        const char* growth;
+        const char* line;
+    };
+    const Row rows[] = {
+        {"[0].resize(1 << 27)", "[!] Script runtime error: size too big: an array of 134217728 elements"},
+        {"local text = \"x\"; while (true) text += text",
+         "[!] Script runtime error: size too big: a string of 536870912 bytes"},
+        {"local b = blob(1 << 20); while (true) { b.seek(b.len()); b.writeblob(b); }",
+         "[!] Script runtime error: size too big: a blob of 536870912 bytes"},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.growth);
+        const KestrunRun run = RunScene(std::string("class Main {\n  function OnSetup(s) {\n    ") + row.growth +
+                                        ";\n    print(\"went on\");\n  }\n}\n");
+        EXPECT_EQ(run.exitCode, 3) << run.output;
+        EXPECT_TRUE(HasLine(run.output, row.line)) << run.output;
+        EXPECT_NE(run.output.find("[|]   1: OnSetup() s.nut(3)\n"), std::string::npos) << run.output;
+        EXPECT_FALSE(HasLine(run.output, "[S] went on")) << run.output;
+    }
+    const KestrunRun run = RunScene("class Main {\n  function OnSetup(s) {\n"
+                                    "    local b = blob(1 << 20);\n"
+                                    "    b[0] = 7;\n"
+                                    "    b.seek(b.len());\n"
+                                    "    b.writeblob(b);\n"
+                                    "    print(b.len() + \" \" + b[1 << 20]);\n"
+                                    "    SceneEnd(s);\n  }\n}\n");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(HasLine(run.output, "[S] 2097152 7")) << run.output;
+}

@@ -82,11 +82,11 @@ TEST_F(LiveBytesLimitTest, SizesPastTheBoundAreScriptErrors) {
         const char* script;
         const char* error;
     };
-    const Case cases[] = {{"array(1 << 20);", "not enough memory"},
-                          {"[].resize(1 << 20);", "not enough memory"},
-                          {"local s = big + big + big + big + big;", "not enough memory"},
-                          {"blob(8 << 20);", "out of memory: the blob is too large"},
-                          {"local b = blob(0); b.resize(8 << 20);", "out of memory: the blob is too large"}};
+    const Case cases[] = {{"array(1 << 20);", "size too big: an array of 1048576 elements"},
+                          {"[].resize(1 << 20);", "size too big: an array of 1048576 elements"},
+                          {"local s = big + big + big + big + big;", "size too big: a string of 3145728 bytes"},
+                          {"blob(8 << 20);", "size too big: a blob of 8388608 bytes"},
+                          {"local b = blob(0); b.resize(8 << 20);", "size too big: a blob of 8388608 bytes"}};
     for (const Case& c : cases) {
         int64_t before = sqLiveBytes();
         EXPECT_FALSE(Run(c.script)) << c.script;

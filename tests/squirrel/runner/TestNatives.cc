@@ -129,6 +129,15 @@ SQInteger LiveBytes(HSQUIRRELVM v) {
     return 1;
 }
 
+// Bounds what scripts may hold from now on to `bytes` more than they hold (0: no bound), as a
+// host running untrusted scripts does.
+SQInteger LimitLiveBytes(HSQUIRRELVM v) {
+    SQInteger bytes = 0;
+    sq_getinteger(v, 2, &bytes);
+    sqSetLiveBytesLimit(bytes > 0 ? sqLiveBytes() + bytes : 0);
+    return 0;
+}
+
 void AddMethod(HSQUIRRELVM v, const SQChar* name, SQFUNCTION f, SQInteger nparams, const SQChar* mask) {
     sq_pushstring(v, name, -1);
     sq_newclosure(v, f, 0);
@@ -154,5 +163,6 @@ void RegisterTestNatives(HSQUIRRELVM v) {
     sq_newslot(v, -3, SQFalse);
     AddMethod(v, "maskedAdd", MaskedAdd, 3, ".ii");
     AddMethod(v, "liveBytes", LiveBytes, 1, ".");
+    AddMethod(v, "limitLiveBytes", LimitLiveBytes, 2, ".i");
     sq_pop(v, 1);
 }
