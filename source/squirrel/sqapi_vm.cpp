@@ -113,17 +113,21 @@ SQRESULT sq_compilebuffer(HSQUIRRELVM v, const SQChar* s, SQInteger size, const 
                           SQBool raiseerror) {
     SQCompileResult result;
     if (size < 0) size = (SQInteger)strlen(s);
-    if (!sqCompile(v, s, size, sourcename, v->_ss->_debuginfo, result)) {
-        v->_lasterror = SQObjectPtr(v->_ss->String(result.error.c_str()));
-        if (raiseerror && v->_ss->_compilererrorhandler) {
-            v->_ss->_compilererrorhandler(v, result.error.c_str(), sourcename ? sourcename : "", result.line,
-                                          result.column);
+    try {
+        if (sqCompile(v, s, size, sourcename, v->_ss->_debuginfo, result)) {
+            v->Push(SQObjectPtr(SQClosure::Create(v->_ss, _funcproto(result.function))));
+            return SQ_OK;
         }
-        return SQ_ERROR;
+        v->_lasterror = SQObjectPtr(v->_ss->String(result.error.c_str()));
+    } catch (const std::bad_alloc&) {
+        v->RaiseOutOfMemory();
+        result.error = _string(v->_lasterror)->_val;
     }
-    SQClosure* c = SQClosure::Create(v->_ss, _funcproto(result.function));
-    v->Push(SQObjectPtr(c));
-    return SQ_OK;
+    if (raiseerror && v->_ss->_compilererrorhandler) {
+        v->_ss->_compilererrorhandler(v, result.error.c_str(), sourcename ? sourcename : "", result.line,
+                                      result.column);
+    }
+    return SQ_ERROR;
 }
 
 void sq_enabledebuginfo(HSQUIRRELVM v, SQBool enable) { v->_ss->_debuginfo = enable != 0; }

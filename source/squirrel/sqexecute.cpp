@@ -73,7 +73,10 @@ bool SQVM::Execute(SQClosure* closure, SQInteger nargs, SQInteger stackbase, SQO
         goto exception;
     }
     // The handler sits outside the dispatch loop so that a wakeup can enter it directly.
+    // An allocation that fails inside an instruction becomes a script error there; what the
+    // instruction was building is dropped, and the frame's registers still hold its start.
     for (;;) {
+        try {
         for (;;) {
             const SQInstruction& i = *ip++;
             switch (i.op) {
@@ -1164,6 +1167,9 @@ bool SQVM::Execute(SQClosure* closure, SQInteger nargs, SQInteger stackbase, SQO
             }
             goto operator_done;
         }
+        }
+        } catch (const std::bad_alloc&) {
+            RaiseOutOfMemory();
         }
 
     exception: {

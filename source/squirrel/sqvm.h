@@ -189,6 +189,8 @@ struct SQVM : SQRefCounted {
     // errors
     bool RaiseError(const SQChar* fmt, ...) __attribute__((format(printf, 2, 3)));
     bool RaiseErrorObject(const SQObject& o);
+    // The error of an allocation that failed; raising it allocates nothing.
+    bool RaiseOutOfMemory();
     bool RaiseIndexError(const SQObject& key);
     bool RaiseCompareError(const SQObject& a, const SQObject& b);
     bool RaiseParamTypeError(SQInteger param, SQInteger expected, SQObjectType got);

@@ -29,6 +29,8 @@ bool SQVM::RaiseErrorObject(const SQObject& o) {
     return false;
 }
 
+bool SQVM::RaiseOutOfMemory() { return RaiseErrorObject(_ss->_outOfMemory); }
+
 bool SQVM::RaiseIndexError(const SQObject& key) {
     if (key._type == OT_STRING) return RaiseError("the index '%.400s' does not exist", _string(key)->_val);
     if (key._type == OT_INTEGER) return RaiseError("the index '%d' does not exist", _integer(key));
@@ -159,7 +161,8 @@ static inline SQInteger CallGuarded(SQVM* v, SQNativeClosure* nc) noexcept {
     try {
         return nc->_function(v);
     } catch (const std::bad_alloc&) {
-        return sq_throwerror(v, "Out of memory");
+        v->RaiseOutOfMemory();
+        return SQ_ERROR;
     } catch (...) {
         return sq_throwerror(v, "Internal failure");
     }
