@@ -73,8 +73,9 @@ bool SQVM::Execute(SQClosure* closure, SQInteger nargs, SQInteger stackbase, SQO
         goto exception;
     }
     // The handler sits outside the dispatch loop so that a wakeup can enter it directly.
-    // An allocation that fails inside an instruction becomes a script error there; what the
-    // instruction was building is dropped, and the frame's registers still hold its start.
+    // An allocation that fails inside an instruction is the script error "Out of memory" there:
+    // the handler unwinds from the loop's registers as after any error, and what the instruction
+    // was building goes with the slots it drops.
     for (;;) {
         try {
         for (;;) {
