@@ -16,7 +16,7 @@
 HSQUIRRELVM sq_open(SQInteger initialstacksize) {
     SQSharedState* ss = new SQSharedState();
     ss->Init();
-    SQVM* v = SQVM::Create(ss, initialstacksize, 1 << 17);
+    SQVM* v = SQVM::Create(ss, initialstacksize, false);
     ++v->_uiRef;
     ss->_rootvm = v;
     v->_roottable = SQObjectPtr(SQTable::Create(ss));
@@ -25,8 +25,7 @@ HSQUIRRELVM sq_open(SQInteger initialstacksize) {
 }
 
 HSQUIRRELVM sq_newthread(HSQUIRRELVM friendvm, SQInteger initialstacksize) {
-    SQVM* v = SQVM::Create(friendvm->_ss, initialstacksize, 1 << 14);
-    v->_isThread = true;
+    SQVM* v = SQVM::Create(friendvm->_ss, initialstacksize, true);
     v->_roottable = friendvm->_roottable;
     v->_errorhandler = friendvm->_errorhandler;
     v->_foreignptr = friendvm->_foreignptr;
@@ -102,9 +101,10 @@ SQRESULT sq_wakeupvm(HSQUIRRELVM v, SQBool resumedret, SQBool retval, SQBool rai
         value = v->Top();
         v->Pop();
     }
-    if (!v->WakeUp(value, ret, raiseerror != 0, throwerror != 0)) return SQ_ERROR;
-    if (retval) v->Push(ret);
-    return SQ_OK;
+    bool ok = v->WakeUp(value, ret, raiseerror != 0, throwerror != 0);
+    if (ok && retval) v->Push(ret);
+    v->Settle();
+    return ok ? SQ_OK : SQ_ERROR;
 }
 
 SQInteger sq_getversion() { return 300; }
@@ -113,17 +113,21 @@ SQRESULT sq_compilebuffer(HSQUIRRELVM v, const SQChar* s, SQInteger size, const 
                           SQBool raiseerror) {
     SQCompileResult result;
     if (size < 0) size = (SQInteger)strlen(s);
-    if (!sqCompile(v, s, size, sourcename, v->_ss->_debuginfo, result)) {
-        v->_lasterror = SQObjectPtr(v->_ss->String(result.error.c_str()));
-        if (raiseerror && v->_ss->_compilererrorhandler) {
-            v->_ss->_compilererrorhandler(v, result.error.c_str(), sourcename ? sourcename : "", result.line,
-                                          result.column);
+    try {
+        if (sqCompile(v, s, size, sourcename, v->_ss->_debuginfo, result)) {
+            v->Push(SQObjectPtr(SQClosure::Create(v->_ss, _funcproto(result.function))));
+            return SQ_OK;
         }
-        return SQ_ERROR;
+        v->_lasterror = SQObjectPtr(v->_ss->String(result.error.c_str()));
+    } catch (const std::bad_alloc&) {
+        v->RaiseOutOfMemory();
+        result.error = _string(v->_lasterror)->_val;
     }
-    SQClosure* c = SQClosure::Create(v->_ss, _funcproto(result.function));
-    v->Push(SQObjectPtr(c));
-    return SQ_OK;
+    if (raiseerror && v->_ss->_compilererrorhandler) {
+        v->_ss->_compilererrorhandler(v, result.error.c_str(), sourcename ? sourcename : "", result.line,
+                                      result.column);
+    }
+    return SQ_ERROR;
 }
 
 void sq_enabledebuginfo(HSQUIRRELVM v, SQBool enable) { v->_ss->_debuginfo = enable != 0; }
@@ -135,9 +139,10 @@ SQRESULT sq_call(HSQUIRRELVM v, SQInteger params, SQBool retval, SQBool raiseerr
     if (params < 1 || v->_top - params - 1 < v->_stackbase) return sq_throwerror(v, "not enough parameters");
     SQObjectPtr callee = v->_stack[v->_top - params - 1];
     SQObjectPtr ret;
-    if (!v->Call(callee, params, v->_top - params, ret, raiseerror != 0)) return SQ_ERROR;
-    if (retval) v->Push(ret);
-    return SQ_OK;
+    bool ok = v->Call(callee, params, v->_top - params, ret, raiseerror != 0);
+    if (ok && retval) v->Push(ret);
+    v->Settle();
+    return ok ? SQ_OK : SQ_ERROR;
 }
 
 SQRESULT sq_getlasterror(HSQUIRRELVM v) {

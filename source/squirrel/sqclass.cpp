@@ -7,6 +7,7 @@
 #include "squirrel/sqtable.h"
 
 #include <cstdlib>
+#include <memory>
 #include <new>
 
 SQClass* SQClass::Create(SQSharedState* ss, SQClass* base) {
@@ -132,6 +133,7 @@ static void* AllocateInstance(SQSharedState* ss, SQInteger nvalues) {
         sqUnpoisonKept(p, InstanceBytes(nvalues));
         return p;
     }
+    sqCheckAllocation();
     void* p = malloc(InstanceBytes(nvalues));
     if (!p) throw std::bad_alloc();
     return p;
@@ -152,6 +154,12 @@ static void FreeInstance(SQSharedState* ss, void* p, SQInteger nvalues) {
 SQInstance* SQInstance::Create(SQSharedState* ss, SQClass* c) {
     static_assert(sizeof(SQInstance) % alignof(SQObjectPtr) == 0, "the values follow the instance");
     SQInteger nvalues = (SQInteger)c->_fields.size();
+    // Everything that can fail is allocated before the instance joins the chain.
+    std::unique_ptr<unsigned char, decltype(&free)> udbuffer(nullptr, &free);
+    if (c->_udsize > 0) {
+        udbuffer.reset((unsigned char*)calloc(1, (size_t)c->_udsize));
+        if (!udbuffer) throw std::bad_alloc();
+    }
     void* mem = AllocateInstance(ss, nvalues);
     sqCountBytes((int64_t)InstanceBytes(nvalues));
     SQInstance* inst = new (mem) SQInstance();
@@ -162,8 +170,8 @@ SQInstance* SQInstance::Create(SQSharedState* ss, SQClass* c) {
     ++c->_uiRef;
     for (SQClass* k = c; k && !k->_locked; k = k->_base) k->_locked = true;
     inst->_hook = c->_hook;
-    if (c->_udsize > 0) {
-        inst->_udbuffer = (unsigned char*)calloc(1, (size_t)c->_udsize);
+    if (udbuffer) {
+        inst->_udbuffer = udbuffer.release();
         inst->_userpointer = inst->_udbuffer;
     }
     return inst;

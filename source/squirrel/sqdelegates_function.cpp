@@ -112,6 +112,7 @@ static SQInteger RunThread(HSQUIRRELVM v, SQVM* thread, Run run) {
     ++v->_ss->_threadNesting;
     SQObjectPtr keep(thread), ret;
     bool ok = run(ret);
+    thread->Settle();
     --v->_ss->_threadNesting;
     if (!ok) {
         v->RaiseErrorObject(thread->_lasterror);

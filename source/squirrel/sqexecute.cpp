@@ -73,7 +73,11 @@ bool SQVM::Execute(SQClosure* closure, SQInteger nargs, SQInteger stackbase, SQO
         goto exception;
     }
     // The handler sits outside the dispatch loop so that a wakeup can enter it directly.
+    // An allocation that fails inside an instruction is the script error "Out of memory" there:
+    // the handler unwinds from the loop's registers as after any error, and what the instruction
+    // was building goes with the slots it drops.
     for (;;) {
+        try {
         for (;;) {
             const SQInstruction& i = *ip++;
             switch (i.op) {
@@ -1164,6 +1168,9 @@ bool SQVM::Execute(SQClosure* closure, SQInteger nargs, SQInteger stackbase, SQO
             }
             goto operator_done;
         }
+        }
+        } catch (const std::bad_alloc&) {
+            RaiseOutOfMemory();
         }
 
     exception: {

@@ -87,7 +87,8 @@ void sqPoisonKept(void* block, size_t bytes) { Poison(block, bytes); }
 void sqUnpoisonKept(void* block, size_t bytes) { Unpoison(block, bytes); }
 
 void* sqAllocateBlock(size_t bytes) {
-    if (bytes < kSmallestCachedBlock || bytes > kLargestCachedBlock) return ::operator new(bytes);
+    sqCheckAllocation();
+    if (bytes < kSmallestCachedBlock || bytes > kLargestCachedBlock) return sqAllocate(bytes);
     int index = 0;
     size_t size = ClassSize(bytes, index);
     if (cache.counts[index] > 0) {
@@ -96,7 +97,7 @@ void* sqAllocateBlock(size_t bytes) {
         Unpoison(block, size);
         return block;
     }
-    return ::operator new(size);
+    return sqAllocate(size);
 }
 
 void sqFreeBlock(void* block, size_t bytes) {

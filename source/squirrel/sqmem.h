@@ -27,6 +27,28 @@ inline bool sqMayAllocate(int64_t bytes) {
 }
 inline bool sqLiveBytesOverLimit() { return !sqMayAllocate(0); }
 
+// Tests make one allocation of the machine fail, to see it recover from running out of
+// memory: the allocation after `count` more succeed throws std::bad_alloc (0: none fails).
+inline std::atomic<int64_t> sqAllocationsBeforeFailure{0};
+
+inline void sqFailAllocationAfter(int64_t count) {
+    sqAllocationsBeforeFailure.store(count + 1, std::memory_order_relaxed);
+}
+inline void sqCheckAllocation() {
+    if (sqAllocationsBeforeFailure.load(std::memory_order_relaxed) > 0 &&
+        sqAllocationsBeforeFailure.fetch_sub(1, std::memory_order_relaxed) == 1) {
+        throw std::bad_alloc();
+    }
+}
+
+// Memory from the heap; a failure is std::bad_alloc, also where the plain operator new would end
+// the process instead (an address-sanitized run whose allocator may return null).
+inline void* sqAllocate(size_t bytes) {
+    void* p = ::operator new(bytes, std::nothrow);
+    if (!p) throw std::bad_alloc();
+    return p;
+}
+
 // Blocks for the growing parts of script objects; large ones are kept for reuse when freed
 // (see sqmem.cpp). `bytes` must be the same at both calls.
 void* sqAllocateBlock(size_t bytes);
@@ -43,8 +65,9 @@ struct SQAllocator {
     template <typename U>
     SQAllocator(const SQAllocator<U>&) {}
     T* allocate(size_t n) {
+        T* p = static_cast<T*>(sqAllocateBlock(n * sizeof(T)));
         sqCountBytes((int64_t)(n * sizeof(T)));
-        return static_cast<T*>(sqAllocateBlock(n * sizeof(T)));
+        return p;
     }
     void deallocate(T* p, size_t n) {
         sqCountBytes(-(int64_t)(n * sizeof(T)));

@@ -57,8 +57,10 @@ struct SQRefCounted {
     void LinkInto(SQSharedState* ss);
 
     static void* operator new(size_t size) {
+        sqCheckAllocation();
+        void* p = sqAllocate(size);
         sqCountBytes((int64_t)size);
-        return ::operator new(size);
+        return p;
     }
     static void* operator new(size_t, void* where) { return where; }
     static void operator delete(void* p, size_t size) {

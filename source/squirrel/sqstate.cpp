@@ -24,6 +24,7 @@ void SQSharedState::Init() {
     _consttable = SQObjectPtr(SQTable::Create(this));
     for (int i = 0; i < MT_LAST; ++i) _metaMethodNames[i] = SQObjectPtr(String(kMetaMethodNames[i]));
     _constructorName = SQObjectPtr(String("constructor"));
+    _outOfMemory = SQObjectPtr(String("Out of memory"));
     sqCreateDefaultDelegates(this);
 }
 
@@ -76,6 +77,7 @@ void SQSharedState::Shutdown() {
     _consttable.Null();
     for (auto& n : _metaMethodNames) n.Null();
     _constructorName.Null();
+    _outOfMemory.Null();
     for (SQObjectPtr* d : {&_tableDelegate, &_arrayDelegate, &_stringDelegate, &_numberDelegate,
                            &_closureDelegate, &_generatorDelegate, &_threadDelegate, &_classDelegate,
                            &_instanceDelegate, &_weakrefDelegate}) {

@@ -23,6 +23,7 @@ struct SQSharedState {
     SQObjectPtr _consttable;
     SQObjectPtr _metaMethodNames[MT_LAST];
     SQObjectPtr _constructorName;
+    SQObjectPtr _outOfMemory;  // made at start: raising it must not need memory
     SQObjectPtr _tableDelegate;
     SQObjectPtr _arrayDelegate;
     SQObjectPtr _stringDelegate;

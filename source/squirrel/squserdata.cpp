@@ -7,7 +7,9 @@
 #include <new>
 
 SQUserData* SQUserData::Create(SQSharedState* ss, SQInteger size) {
+    sqCheckAllocation();
     void* mem = calloc(1, sizeof(SQUserData) + (size_t)size);
+    if (!mem) throw std::bad_alloc();
     sqCountBytes((int64_t)(sizeof(SQUserData) + (size_t)size));
     SQUserData* ud = new (mem) SQUserData();
     ud->LinkInto(ss);

@@ -12,27 +12,35 @@
 
 #include <charconv>
 #include <climits>
+#include <memory>
 #include <cmath>
 #include <cstdio>
 
 
-SQVM* SQVM::Create(SQSharedState* ss, SQInteger stacksize, SQInteger minimum) {
-    SQVM* v = new SQVM();
-    v->LinkInto(ss);
+SQVM* SQVM::Create(SQSharedState* ss, SQInteger stacksize, bool thread) {
+    // Joins the chain only once its memory is there.
+    std::unique_ptr<SQVM> v(new SQVM());
     v->_ss = ss;
-    v->_stackcapacity = stacksize < minimum ? minimum : stacksize;
-    // Through the block cache: a host that opens and closes VMs (or threads) again and again
-    // reuses the stack of the last one.
-    v->_stack = static_cast<SQObjectPtr*>(sqAllocateBlock(sizeof(SQObjectPtr) * (size_t)v->_stackcapacity));
-    sqCountBytes((int64_t)(sizeof(SQObjectPtr) * (size_t)v->_stackcapacity));
-    v->GrowStack(kInitialStackSlots);
-    v->_calls.reserve(kMaxCallDepth + 8);
-    return v;
+    v->_stacklimit = stacksize < kMaxStackSlots ? kMaxStackSlots : stacksize;
+    v->_isThread = thread;
+    if (thread) {
+        v->MoveStack(kIdleThreadRoom);
+        v->GrowStack(kIdleThreadRoom);
+        v->_compact = true;
+    } else {
+        v->MoveStack(v->_stacklimit);
+        v->GrowStack(kInitialStackSlots);
+        v->_calls.reserve(kMaxCallDepth + 8);
+    }
+    v->LinkInto(ss);
+    return v.release();
 }
 
 bool SQVM::GrowStack(SQInteger slots) {
     if (slots <= _stacksize) return true;
-    if (slots > _stackcapacity) return false;
+    if (slots > _stacklimit) return false;
+    // Only a compact stack has less room than its limit, and only an idle thread's is compact.
+    if (slots > _stackcapacity) Expand();
     SQInteger size = _stacksize * 2 > slots ? _stacksize * 2 : slots;
     if (size > _stackcapacity) size = _stackcapacity;
     for (SQInteger i = _stacksize; i < size; ++i) new (&_stack[i]) SQObjectPtr();
@@ -40,10 +48,57 @@ bool SQVM::GrowStack(SQInteger slots) {
     return true;
 }
 
+void SQVM::PushGrowing(const SQObject& o) {
+    SQObjectPtr value(o);
+    if (GrowStack(_top + 1)) _stack[_top++] = std::move(value);
+}
+
+void SQVM::Expand() {
+    MoveStack(_stacklimit);
+    _calls.reserve(kMaxCallDepth + 8);
+    _compact = false;
+}
+
+void SQVM::Settle() {
+    if (!_isThread || _compact || _nestedcalls > 0) return;
+    try {
+        MoveStack(_top + kIdleThreadRoom);
+    } catch (const std::bad_alloc&) {
+        return;  // it keeps its room
+    }
+    _calls.shrink_to_fit();
+    _compact = true;
+}
+
+void SQVM::MoveStack(SQInteger capacity) {
+    // Through the block cache: a host that opens and closes VMs (or threads) again and again
+    // reuses the stack of the last one.
+    auto* fresh = static_cast<SQObjectPtr*>(sqAllocateBlock(sizeof(SQObjectPtr) * (size_t)capacity));
+    sqCountBytes((int64_t)(sizeof(SQObjectPtr) * (size_t)capacity));
+    SQObjectPtr* old = _stack;
+    SQInteger kept = _stacksize < capacity ? _stacksize : capacity;
+    for (SQInteger i = 0; i < kept; ++i) new (&fresh[i]) SQObjectPtr(std::move(old[i]));
+    auto moved = [&](SQObjectPtr* slot) { return fresh + (slot - old); };
+    for (SQCallInfo& frame : _calls) {
+        if (frame.base) frame.base = moved(frame.base);
+    }
+    for (SQOuter* o = _openouters; o; o = o->_nextOpen) o->_valptr = moved(o->_valptr);
+    for (SQExceptionTrap& trap : _traps) trap.sp = moved(trap.sp);
+    SQInteger made = _stacksize, oldCapacity = _stackcapacity;
+    _stack = fresh;
+    _stacksize = kept;
+    _stackcapacity = capacity;
+    // Slots left above the new end hold nothing the frames use; releasing them may run release
+    // hooks, so only once the VM is whole again.
+    for (SQInteger i = 0; i < made; ++i) old[i].~SQObjectPtr();
+    if (old) sqFreeBlock(old, sizeof(SQObjectPtr) * (size_t)oldCapacity);
+    sqCountBytes(-(int64_t)(sizeof(SQObjectPtr) * (size_t)oldCapacity));
+}
+
 SQVM::~SQVM() {
     Finalize();
     for (SQInteger i = 0; i < _stacksize; ++i) _stack[i].~SQObjectPtr();
-    sqFreeBlock(_stack, sizeof(SQObjectPtr) * (size_t)_stackcapacity);
+    if (_stack) sqFreeBlock(_stack, sizeof(SQObjectPtr) * (size_t)_stackcapacity);
     sqCountBytes(-(int64_t)(sizeof(SQObjectPtr) * (size_t)_stackcapacity));
 }
 

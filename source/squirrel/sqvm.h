@@ -13,6 +13,10 @@ constexpr SQInteger kErrorHandlerNesting = 8;
 constexpr SQInteger kMaxCallDepth = 16000;
 constexpr SQInteger kNativeStackRoom = 1024;
 constexpr SQInteger kInitialStackSlots = 4096;
+// The most slots a stack may have, the main VM's and every thread's.
+constexpr SQInteger kMaxStackSlots = 1 << 17;
+// Free slots an idle thread keeps above its top, for the values a caller pushes before calling it.
+constexpr SQInteger kIdleThreadRoom = 8;
 
 // What a returning script frame does with its result, when it is not the plain result of a
 // call: the interpreter runs constructors and metamethods as frames of its own loop.
@@ -62,15 +66,20 @@ struct SQExceptionTrap {
     const SQInstruction* ip;
 };
 
-// One thread of execution. Its value stack is allocated once and never moves, so frames
-// and open outers may point into it.
-// The stack's memory is reserved whole, but its slots are made as calls reach them: a deep
-// stack then costs nothing until it is used (untouched pages are never faulted in).
+// One thread of execution. While it runs, its value stack never moves, so frames, open outers,
+// the script loop and natives may point into it: the stack's memory is reserved whole, and its
+// slots are made as calls reach them (untouched pages are never faulted in).
+// A thread (newthread) that is idle or suspended holds no more than its frames use: its stack and
+// call records shrink to fit (Settle), and get their whole room back before it runs again
+// (Expand). Only then do they move, when nothing of the thread runs; MoveStack mends the
+// frames, outers and traps that point into the stack.
 struct SQVM : SQRefCounted {
     SQSharedState* _ss = nullptr;
     SQObjectPtr* _stack = nullptr;
     SQInteger _stacksize = 0;  // slots made so far
-    SQInteger _stackcapacity = 0;  // slots reserved
+    SQInteger _stackcapacity = 0;  // slots allocated
+    SQInteger _stacklimit = 0;  // slots it may grow to
+    bool _compact = false;  // an idle thread's stack and call records, shrunk to fit
     SQInteger _top = 0;
     SQInteger _stackbase = 0;
     SQVector<SQCallInfo> _calls;  // reserved whole, so that frames never move
@@ -102,9 +111,8 @@ struct SQVM : SQRefCounted {
     SQInteger _suspendedTop = 0;
     size_t _suspendedEntry = 0;
 
-    // The stack holds at least `minimum` slots: deep enough for thousands of nested script
-    // calls in the main VM, smaller for threads.
-    static SQVM* Create(SQSharedState* ss, SQInteger stacksize, SQInteger minimum);
+    // The stack may grow to kMaxStackSlots (or to stacksize when larger); a thread starts compact.
+    static SQVM* Create(SQSharedState* ss, SQInteger stacksize, bool thread);
     ~SQVM() override;
     void Finalize() override;
     void Traverse(SQCollector& gc) override;
@@ -123,8 +131,14 @@ struct SQVM : SQRefCounted {
     SQObjectPtr& Top() { return _stack[_top - 1]; }
     // Pushes beyond the stack's end are dropped; frames keep kNativeStackRoom free for natives.
     void Push(const SQObject& o) {
-        if (_top < _stacksize || GrowStack(_top + 1)) _stack[_top++] = o;
+        if (_top < _stacksize) {
+            _stack[_top++] = o;
+        } else {
+            PushGrowing(o);
+        }
     }
+    // A push that makes slots; o may be a slot of a compact stack that growing moves.
+    void PushGrowing(const SQObject& o);
     void PushNull() {
         if (_top < _stacksize || GrowStack(_top + 1)) _stack[_top++].Null();
     }
@@ -138,8 +152,16 @@ struct SQVM : SQRefCounted {
         while (n-- > 0) Pop();
     }
     bool HasRoom(SQInteger n) { return _top + n < _stacksize || GrowStack(_top + n + 1); }
-    // Makes the slots below `slots`; false when that is beyond the reserved stack.
+    // Makes the slots below `slots`; false when that is beyond the stack's limit.
     bool GrowStack(SQInteger slots);
+    // Gives a compact thread its whole room back; call where nothing holds its slots.
+    void Expand();
+    // Expand, failing with the error "Out of memory" when there is no memory for the room.
+    bool ExpandOrFail();
+    // Shrinks an idle or suspended thread's stack and call records to what its frames use.
+    void Settle();
+    // Moves the made slots below `capacity` into a new block of that many slots.
+    void MoveStack(SQInteger capacity);
 
     // Calls a closure, native closure or callable object; the arguments (with `this` first)
     // are the nargs values at stackbase.
@@ -189,6 +211,8 @@ struct SQVM : SQRefCounted {
     // errors
     bool RaiseError(const SQChar* fmt, ...) __attribute__((format(printf, 2, 3)));
     bool RaiseErrorObject(const SQObject& o);
+    // The error of an allocation that failed; raising it allocates nothing.
+    bool RaiseOutOfMemory();
     bool RaiseIndexError(const SQObject& key);
     bool RaiseCompareError(const SQObject& a, const SQObject& b);
     bool RaiseParamTypeError(SQInteger param, SQInteger expected, SQObjectType got);

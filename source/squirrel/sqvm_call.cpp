@@ -29,6 +29,17 @@ bool SQVM::RaiseErrorObject(const SQObject& o) {
     return false;
 }
 
+bool SQVM::RaiseOutOfMemory() { return RaiseErrorObject(_ss->_outOfMemory); }
+
+bool SQVM::ExpandOrFail() {
+    try {
+        Expand();
+    } catch (const std::bad_alloc&) {
+        return RaiseOutOfMemory();
+    }
+    return true;
+}
+
 bool SQVM::RaiseIndexError(const SQObject& key) {
     if (key._type == OT_STRING) return RaiseError("the index '%.400s' does not exist", _string(key)->_val);
     if (key._type == OT_INTEGER) return RaiseError("the index '%d' does not exist", _integer(key));
@@ -85,6 +96,10 @@ bool SQVM::CallMetaMethod(const SQObject& mm, const SQObject& self, SQInteger na
 
 bool SQVM::Call(const SQObject& calleeRef, SQInteger nargs, SQInteger stackbase, SQObjectPtr& ret, bool raiseerror) {
     SQObjectPtr callee(calleeRef);
+    if (_compact && !ExpandOrFail()) {
+        PopTo(stackbase);
+        return false;
+    }
     bool ok;
     switch (callee._type) {
     case OT_CLOSURE: return Execute(_closure(callee), nargs, stackbase, ret, raiseerror);
@@ -159,7 +174,8 @@ static inline SQInteger CallGuarded(SQVM* v, SQNativeClosure* nc) noexcept {
     try {
         return nc->_function(v);
     } catch (const std::bad_alloc&) {
-        return sq_throwerror(v, "Out of memory");
+        v->RaiseOutOfMemory();
+        return SQ_ERROR;
     } catch (...) {
         return sq_throwerror(v, "Internal failure");
     }
@@ -167,7 +183,7 @@ static inline SQInteger CallGuarded(SQVM* v, SQNativeClosure* nc) noexcept {
 
 bool SQVM::CallNative(SQNativeClosure* nc, SQInteger nargs, SQObjectPtr* base, SQObjectPtr& ret,
                       bool allowSuspend) {
-    if (_nestedcalls >= _maxNestedCalls || _calls.size() >= _calls.capacity() - 1) {
+    if (_nestedcalls >= _maxNestedCalls || _calls.size() >= (size_t)kMaxCallDepth + 7) {
         return RaiseError("stack overflow");
     }
     SQInteger nouters = (SQInteger)nc->_outers.size();
@@ -230,6 +246,7 @@ bool SQVM::CallNative(SQNativeClosure* nc, SQInteger nargs, SQObjectPtr* base, S
 
 bool SQVM::WakeUp(const SQObject& value, SQObjectPtr& ret, bool raiseerror, bool throwError) {
     if (!_suspended) return RaiseError("wakeup on a thread that is not suspended");
+    if (_compact && !ExpandOrFail()) return false;
     _suspended = false;
     _stack[_suspendedTop - 1] = value;
     _wakeupThrow = throwError;

@@ -187,3 +187,41 @@ print(top.func + " " + top.line + " " + top.locals.twice + " " + top.locals.n + 
       + traced.getstackinfos(2) + " " + newthread(worker).getstackinfos(0) + "\n");
 // `locals` holds `this` too.
 print(("this" in top.locals) + " " + ("this" in next.locals) + " " + ("this" in getstackinfos(1).locals) + "\n");
+
+// A thread suspended deep in its calls, with closures over its frames' locals and a try block
+// open, waits with its stack shrunk to fit; woken, it finds every frame, outer and handler.
+function dive(n) {
+    local mine = n;
+    local read = @() mine;
+    if (n == 0) {
+        try {
+            throw suspend("bottom");
+        } catch (e) {
+            return "caught " + e;
+        }
+    }
+    local below = dive(n - 1);
+    mine = -n;
+    return read() == -n ? below : "lost outer at " + n;
+}
+local diver = newthread(dive);
+print(diver.call(1000) + " " + diver.getstatus() + " ");
+print(diver.wakeup("up") + " " + diver.getstatus() + "\n");
+local divers = [];
+for (local i = 0; i < 40; i++) {
+    local t = newthread(dive);
+    t.call(i * 25);
+    divers.append(t);
+}
+local surfaced = 0;
+foreach (i, t in divers) if (t.wakeup(i) == "caught " + i) surfaced++;
+print(surfaced + "\n");
+// Recursion without end after a wait overflows as it does at once.
+local endless = newthread(function() {
+    suspend("waiting");
+    local f = null;
+    f = function(k) { return 1 + f(k + 1); };
+    return f(0);
+});
+print(endless.call() + " ");
+try { endless.wakeup(); } catch (e) { print(e + " " + endless.getstatus() + "\n"); }
