@@ -134,6 +134,11 @@ const std::vector<Row>& Table()
         // in the third slot: the square stands where the single bone above puts it.
         {"skinned_two_bones", Object("Skinned", 2, "skinned_two_bones.nmg") + BoneItem(At(5.0f, 0, 0)), "",
          true, "", "<Skins=<Skin=<UId=2><Bone=<Index=1><UId=3>>>>"},
+        // One material file dresses a square bent by its bone and a box drawn as stored.
+        {"shared_material",
+         Object("Skinned", 2, "skinned_filed.nmg") + BoneItem(At(2.5f, 0, 0)) +
+             Object("Filed", 4, "filed.nmg", At(-4.0f, 0, 0)) + Sun(Shadow),
+         "", true, "", BoundBone},
         {"instance",
          "<Instance=<MItem=<Id=\"Placed\"><UId=2><Active>><Item=<Position=" + At(-1.5f, 0, 9) +
              ">><Template=\"template.nms\">>" + Sun(Shadow),
@@ -290,6 +295,10 @@ protected:
         filed.replace(filed.find("<Material=MATERIAL>"), std::string("<Material=MATERIAL>").size(),
                       "<MaterialRef=\"white.nmt\">");
         directory.WriteFile("filed.nmg", filed);
+        std::string skinnedFiled = skinned.substr(0, skinned.find("<Materials=")) +
+                                   "<Materials=<MaterialRef=\"white.nmt\">>" +
+                                   skinned.substr(skinned.find("><AVertex=") + 1);
+        directory.WriteFile("skinned_filed.nmg", skinnedFiled);
         std::string bare = FrameGrab::QuadGeometry({}, box);
         bare.erase(bare.find("<Materials=>"), std::string("<Materials=>").size());
         directory.WriteFile("bare.nmg", bare);
