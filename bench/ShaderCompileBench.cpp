@@ -48,8 +48,6 @@ nSharedPtr<nMaterial> MakeMaterial(int index, nTexture* texture)
         material->AddStage(ChannelReflection, texture, nTextureStage::UVSourceSphericalEnvironment, 0);
         material->renderFlags |= MaterialVertexColor;
     }
-    if (index % 7 == 0)
-        material->renderFlags |= MaterialSkinned;
     if (index % 11 == 0)
         material->renderFlags |= MaterialAlphaTest;
     material->Update();
@@ -83,12 +81,13 @@ void SetupMaterialShaders(benchmark::State& state)
     std::string fragment;
     for (auto _ : state)
     {
-        for (const nSharedPtr<nMaterial>& material : materials)
+        for (size_t index = 0; index < materials.size(); ++index)
         {
+            // One material in seven dresses a skinned geometry.
             for (uint32_t pass = 0; pass < MaterialPassCount; ++pass)
             {
                 nShader shader;
-                BuildMaterialPassShader(*material, pass, texts, shader);
+                BuildMaterialPassShader(*materials[index], pass, index % 7 == 0, texts, shader);
                 shader.AssembleGLSL(vertex, fragment, false);
                 benchmark::DoNotOptimize(fragment.data());
             }

@@ -9,7 +9,8 @@
 namespace
 {
 // The vertex carried by each of its bones, weighed; a vertex no bone moves stays where it is.
-// Directions come out unnormalised.
+// Every slot counts, as on the GPU: files that give each bone a fixed slot leave earlier slots
+// empty. Directions come out unnormalised.
 nVector Blend(const nSkinWeight* weight, const nMatrix4* matrices, uint32_t count, const nVector& value,
               bool isPoint)
 {
@@ -17,9 +18,9 @@ nVector Blend(const nSkinWeight* weight, const nMatrix4* matrices, uint32_t coun
         return value;
     nVector sum(0.0f, 0.0f, 0.0f);
     float total = 0.0f;
-    for (int k = 0; k < 4 && weight->weights[k] != 0.0f; ++k)
+    for (int k = 0; k < 4; ++k)
     {
-        if (weight->bones[k] >= count)
+        if (!(weight->weights[k] > 0.0f) || weight->bones[k] >= count)
             continue;
         const nMatrix4& matrix = matrices[weight->bones[k]];
         nVector moved = value;

@@ -92,6 +92,13 @@ std::string Sun(const std::string& tags = "")
            tags + ">>";
 }
 
+// The item a skinned square's bone is bound to, and the binding of the square's bone 0 to it.
+std::string BoneItem(const std::string& position)
+{
+    return "<MCamera=<MItem=<Id=\"Bone\"><UId=3><Active>><Camera=<Item=<Position=" + position + ">>>>";
+}
+const std::string BoundBone = "<Skins=<Skin=<UId=2><Bone=<Index=0><UId=3>>>>";
+
 // A box standing on the floor right of the middle, casting the shadows.
 const std::string Block = Object("Block", 2, "block.nmg", At(1.5f, 0, 10));
 
@@ -102,6 +109,7 @@ struct Row
     std::string configuration; // more of engine.cfg
     bool traced = true;        // false for terrains
     std::string setup;         // the scene script's OnSetup body
+    std::string skins;         // the scene's "Skins" block
 };
 
 const std::string SmallMapTwoSplits = "<ShadowMapping=<Size=512><PSSM=<Split=2>>>";
@@ -121,11 +129,16 @@ const std::vector<Row>& Table()
         {"sun_two_splits", Block + Sun(Shadow), SmallMapTwoSplits, true, ""},
         {"sun_three_splits", Block + Sun(Shadow), "<ShadowMapping=<PSSM=<Split=3>>>", true, ""},
         {"sun_four_splits", Block + Sun(Shadow), "<ShadowMapping=<PSSM=<Split=4>>>", true, ""},
-        {"skinned",
-         Object("Skinned", 2, "skinned.nmg") +
-             "<MCamera=<MItem=<Id=\"Bone\"><UId=3><Active>><Camera=<Item=<Position=" + At(2.5f, 0, 0) +
-             ">>>>",
-         "", true, ""},
+        {"skinned", Object("Skinned", 2, "skinned.nmg") + BoneItem(At(2.5f, 0, 0)), "", true, "", BoundBone},
+        // Each vertex halfway between an unbound bone and one five to the right, the second weight
+        // in the third slot: the square stands where the single bone above puts it.
+        {"skinned_two_bones", Object("Skinned", 2, "skinned_two_bones.nmg") + BoneItem(At(5.0f, 0, 0)), "",
+         true, "", "<Skins=<Skin=<UId=2><Bone=<Index=1><UId=3>>>>"},
+        // One material file dresses a square bent by its bone and a box drawn as stored.
+        {"shared_material",
+         Object("Skinned", 2, "skinned_filed.nmg") + BoneItem(At(2.5f, 0, 0)) +
+             Object("Filed", 4, "filed.nmg", At(-4.0f, 0, 0)) + Sun(Shadow),
+         "", true, "", BoundBone},
         {"instance",
          "<Instance=<MItem=<Id=\"Placed\"><UId=2><Active>><Item=<Position=" + At(-1.5f, 0, 9) +
              ">><Template=\"template.nms\">>" + Sun(Shadow),
@@ -158,9 +171,7 @@ std::string Scene(const Row& row)
            "<AmbientIntensity=0.2>><Items=<MCamera=<MItem=<Id=\"Cam\"><UId=0><Active>><Camera=<Item=<"
            "Position=" +
            At(0, 14, 4) + "><Target=" + At(0, 0, 10) + "><ItemFlag=<HasTarget>>>>>" +
-           Object("Floor", 1, "floor.nmg") + row.items + "><CurrentCamera=\"Cam\">" +
-           (row.name == std::string("skinned") ? "<Skins=<Skin=<UId=2><Bone=<Index=0><UId=3>>>>" : "") +
-           ">\n";
+           Object("Floor", 1, "floor.nmg") + row.items + "><CurrentCamera=\"Cam\">" + row.skins + ">\n";
 }
 
 const std::string Grey = "<Diffuse=<X=0.5><Y=0.5><Z=0.5><W=1.0>><RenderMask=<DoubleSided>>";
@@ -269,6 +280,10 @@ protected:
                                            "<W=\"0,0,0,0:255,0,0,0\"><W=\"0,0,0,0:255,0,0,0\">"
                                            "<W=\"0,0,0,0:255,0,0,0\">>>");
         directory.WriteFile("skinned.nmg", skinned);
+        std::string twoBones = skinned.substr(0, skinned.find("<Skin="));
+        twoBones += "<Skin=<Bones=<Id=\"b0\"><Id=\"b1\">><Weights=<W=\"0,0,1,0:128,0,127,0\">"
+                    "<W=\"0,0,1,0:128,0,127,0\"><W=\"0,0,1,0:128,0,127,0\"><W=\"0,0,1,0:128,0,127,0\">>>>";
+        directory.WriteFile("skinned_two_bones.nmg", twoBones);
         directory.WriteFile("template.nms",
                             "<NML=1.0>\n<Scene=<Items=" + Object("Box", 0, "block.nmg") + ">>\n");
         directory.WriteFile("hills.raw", Hills());
@@ -280,6 +295,10 @@ protected:
         filed.replace(filed.find("<Material=MATERIAL>"), std::string("<Material=MATERIAL>").size(),
                       "<MaterialRef=\"white.nmt\">");
         directory.WriteFile("filed.nmg", filed);
+        std::string skinnedFiled = skinned.substr(0, skinned.find("<Materials=")) +
+                                   "<Materials=<MaterialRef=\"white.nmt\">>" +
+                                   skinned.substr(skinned.find("><AVertex=") + 1);
+        directory.WriteFile("skinned_filed.nmg", skinnedFiled);
         std::string bare = FrameGrab::QuadGeometry({}, box);
         bare.erase(bare.find("<Materials=>"), std::string("<Materials=>").size());
         directory.WriteFile("bare.nmg", bare);

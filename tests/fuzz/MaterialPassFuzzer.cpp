@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (uint32_t pass = 0; pass <= MaterialPassCount; ++pass)
     {
         nShader shader;
-        if (!BuildMaterialPassShader(*material, pass, texts, shader))
+        if (!BuildMaterialPassShader(*material, pass, size % 2 == 1, texts, shader))
             continue;
         shader.AssembleGLSL(vertex, fragment, false);
         if (fragment.find("%in.") != std::string::npos || vertex.find("%in.") != std::string::npos)

@@ -110,7 +110,8 @@ TEST_F(SceneGrabTest, ASkinnedGeometryIsTracedAsACopyInItsPose)
     geometry->weights.Resize(3);
     geometry->weights.At(0)->weights[0] = 1.0f;
     *geometry->weights.At(1) = nSkinWeight{{1.0f, 0.0f, 0.0f, 0.0f}, {1, 0, 0, 0}};
-    *geometry->weights.At(2) = nSkinWeight{{0.5f, 0.5f, 0.0f, 0.0f}, {0, 1, 0, 0}};
+    // An empty slot between two weights: the later weight still counts, as on the GPU.
+    *geometry->weights.At(2) = nSkinWeight{{0.5f, 0.0f, 0.5f, 0.0f}, {0, 0, 1, 0}};
     nMObject* object = scene->NewObject("Skinned", geometry);
     const nMatrix4 skin[2] = {nMatrix4(), nMatrix4::FromTranslation(0.0f, 0.0f, 2.0f)};
 

@@ -40,36 +40,57 @@ protected:
         return static_cast<nEGLMaterial*>(material.renderData.Get());
     }
     // The passes summed with the ambient terms are built here, on first use, as a draw builds them.
-    static bool Linked(nEGLMaterial& gpu, uint32_t pass) { return gpu.UseProgram(pass)->GetName() != 0; }
+    static bool Linked(nEGLMaterial& gpu, uint32_t pass, bool skinned = false)
+    {
+        return gpu.UseProgram(pass, skinned)->GetName() != 0;
+    }
 };
 
 TEST_F(MaterialPassTest, EveryPassLinksForTheUsualMaterials)
 {
-    for (TestMaterial kind :
-         {TestMaterial::Default, TestMaterial::DiffuseTexture, TestMaterial::TangentNormalMap,
-          TestMaterial::Skinned, TestMaterial::AlphaTested})
+    for (TestMaterial kind : {TestMaterial::Default, TestMaterial::DiffuseTexture,
+                              TestMaterial::TangentNormalMap, TestMaterial::AlphaTested})
     {
         nSharedPtr<nMaterial> material = MakeTestMaterial(&engine, kind);
         nEGLMaterial* gpu = Setup(*material);
         ASSERT_NE(gpu, nullptr);
         EXPECT_EQ(gpu->GetMaterial(), material.Get());
         for (uint32_t pass = 0; pass < MaterialPassCount; ++pass)
-            EXPECT_TRUE(Linked(*gpu, pass)) << TestMaterialName(kind) << " pass " << pass << "\n" << log;
+            for (bool skinned : {false, true})
+                EXPECT_TRUE(Linked(*gpu, pass, skinned))
+                    << TestMaterialName(kind) << " pass " << pass << (skinned ? " skinned" : "") << "\n"
+                    << log;
         EXPECT_EQ(log.find("[!]"), std::string::npos) << log;
         EXPECT_NE(log.find(std::string("[H] Setup material '") + TestMaterialName(kind) + "'.\n"),
                   std::string::npos);
-        if (kind == TestMaterial::Skinned)
-        {
-            for (uint32_t pass = 0; pass < MaterialPassCount; ++pass)
-            {
-                const nGPUProgramInput* bones = gpu->GetProgram(pass)->FindInput(SemanticBoneMatrix);
-                ASSERT_NE(bones, nullptr) << pass;
-                EXPECT_EQ(bones->count, 16u);
-                EXPECT_GE(bones->location->location, 0) << pass;
-            }
-        }
         log.clear();
     }
+}
+
+// One material dresses a skinned geometry and one drawn as stored: each draw takes the set its
+// vertices need, whichever was set up first, and only the skinned set reads bones.
+TEST_F(MaterialPassTest, AMaterialKeepsASkinnedAndAnUnskinnedSet)
+{
+    for (bool skinnedFirst : {true, false})
+    {
+        nSharedPtr<nMaterial> material = MakeTestMaterial(&engine, TestMaterial::Default);
+        material->renderData = renderer.SetupMaterialFor(material.Get(), skinnedFirst);
+        auto* gpu = static_cast<nEGLMaterial*>(material->renderData.Get());
+        ASSERT_NE(gpu, nullptr);
+        EXPECT_NE(gpu->GetProgram(MaterialPassAmbient, skinnedFirst), nullptr);
+        EXPECT_EQ(gpu->GetProgram(MaterialPassAmbient, !skinnedFirst), nullptr) << "made when first needed";
+        for (uint32_t pass = 0; pass < MaterialPassCount; ++pass)
+        {
+            ASSERT_TRUE(Linked(*gpu, pass, true) && Linked(*gpu, pass, false)) << pass << log;
+            const nGPUProgramInput* bones = gpu->GetProgram(pass, true)->FindInput(SemanticBoneMatrix);
+            ASSERT_NE(bones, nullptr) << pass;
+            EXPECT_EQ(bones->count, 16u);
+            EXPECT_GE(bones->location->location, 0) << pass;
+            EXPECT_EQ(gpu->GetProgram(pass, false)->FindInput(SemanticBoneMatrix), nullptr) << pass;
+            EXPECT_NE(gpu->GetProgram(pass, true), gpu->GetProgram(pass, false));
+        }
+    }
+    EXPECT_EQ(log.find("[!]"), std::string::npos) << log;
 }
 
 TEST_F(MaterialPassTest, ShadowPassesLinkForEveryFilterAndSplit)
@@ -187,7 +208,7 @@ TEST_F(MaterialPassTest, TreesOfEveryKindLink)
 {
     nSharedPtr<nMaterial> material(new nMaterial(&engine));
     material->name = "every_kind";
-    material->renderFlags |= MaterialSkinned | MaterialAlphaTest;
+    material->renderFlags |= MaterialAlphaTest;
     auto* map = new nShaderMap();
     material->SetShaderMap(map);
     auto* texture = new nTextureShaderBlock(nullptr);
@@ -245,6 +266,6 @@ TEST_F(MaterialPassTest, TreesOfEveryKindLink)
     nEGLMaterial* gpu = Setup(*material);
     ASSERT_NE(gpu, nullptr);
     for (uint32_t pass = 0; pass < MaterialPassCount; ++pass)
-        EXPECT_TRUE(Linked(*gpu, pass)) << pass << "\n" << log;
+        EXPECT_TRUE(Linked(*gpu, pass, true)) << pass << "\n" << log;
     EXPECT_EQ(log.find("[!]"), std::string::npos) << log;
 }

@@ -30,6 +30,8 @@ public:
     uint32_t GetIndexCount() const { return m_indexCount; }
     const nGPUVertexLayout& GetLayout() const { return m_layout; }
     const nAutoArray<uint16_t>& GetBoneMap() const { return m_boneMap; }
+    // Its vertices carry bone indices and weights, which a skinned program reads.
+    bool IsSkinned() const { return m_layout.offsets[nGPUVertexLayout::Skin] >= 0; }
     uintptr_t GetUserWord() const { return m_userWord; }
     // For lists whose content changes hands without a rebuild (terrain cache pages).
     void SetUserWord(uintptr_t userWord) { m_userWord = userWord; }

@@ -9,8 +9,6 @@
 nEGLMaterial::nEGLMaterial(nGPURenderer* renderer, nMaterial* material)
     : nRenderMaterial(renderer), m_owner(renderer), m_material(material)
 {
-    for (nSharedPtr<nEGLProgram>& program : m_programs)
-        program = renderer->NewProgram();
     renderer->AddMaterial(this);
 }
 
@@ -20,40 +18,51 @@ nEGLMaterial::~nEGLMaterial()
         m_owner->RemoveMaterial(this);
 }
 
-nEGLProgram* nEGLMaterial::GetProgram(uint32_t pass) const
+nEGLProgram* nEGLMaterial::GetProgram(uint32_t pass, bool skinned) const
 {
-    return pass < MaterialPassCount ? m_programs[pass].Get() : nullptr;
+    return pass < MaterialPassCount ? m_sets[skinned].programs[pass].Get() : nullptr;
 }
 
-nEGLProgram* nEGLMaterial::UseProgram(uint32_t pass)
+void nEGLMaterial::Prepare(bool skinned)
 {
+    ProgramSet& set = m_sets[skinned];
+    if (set.prepared || !m_owner)
+        return;
+    set.prepared = true;
+    for (uint32_t pass = 0; pass < MaterialPassAmbientPoint; ++pass)
+        Build(m_material, pass, skinned);
+}
+
+nEGLProgram* nEGLMaterial::UseProgram(uint32_t pass, bool skinned)
+{
+    Prepare(skinned);
+    ProgramSet& set = m_sets[skinned];
     if (pass >= MaterialPassAmbientPoint && pass < MaterialPassCount &&
-        !m_summedPassTried[pass - MaterialPassAmbientPoint])
+        !set.summedPassTried[pass - MaterialPassAmbientPoint])
     {
-        m_summedPassTried[pass - MaterialPassAmbientPoint] = true;
-        Build(m_material, pass);
+        set.summedPassTried[pass - MaterialPassAmbientPoint] = true;
+        Build(m_material, pass, skinned);
     }
-    return GetProgram(pass);
+    return GetProgram(pass, skinned);
 }
 
-bool nEGLMaterial::Build(nMaterial* material, uint32_t pass)
+bool nEGLMaterial::Build(nMaterial* material, uint32_t pass, bool skinned)
 {
-    nEGLProgram* program = m_programs[pass < MaterialPassCount ? pass : MaterialPassDepth].Get();
-    if (!m_owner || !material || !program)
+    if (!m_owner || !material)
+        return false;
+    nSharedPtr<nEGLProgram>& program =
+        m_sets[skinned].programs[pass < MaterialPassCount ? pass : MaterialPassDepth];
+    if (!program)
+        program = m_owner->NewProgram();
+    if (!program)
         return false;
     nShader shader;
-    if (!BuildMaterialPassShader(*material, pass, m_owner->GetMaterialPassTexts(), shader))
+    if (!BuildMaterialPassShader(*material, pass, skinned, m_owner->GetMaterialPassTexts(), shader))
     {
         program->Free();
         return false;
     }
     return program->Create(shader);
-}
-
-void nEGLMaterial::FreePass(uint32_t pass)
-{
-    if (nEGLProgram* program = GetProgram(pass))
-        program->Free();
 }
 
 nRenderMaterial* nEGLMaterial::Rebuild(nMaterial& material)
@@ -63,22 +72,24 @@ nRenderMaterial* nEGLMaterial::Rebuild(nMaterial& material)
 
 void nEGLMaterial::ReplaceTexture(const nTexture* previous, nTexture* texture)
 {
-    for (nSharedPtr<nEGLProgram>& program : m_programs)
-    {
-        if (!program)
-            continue;
-        for (nGPUProgramInput& input : program->GetInputs())
-            if (input.semantic == SemanticTexture && input.texture.Get() == previous)
-                input.texture = texture;
-    }
+    for (ProgramSet& set : m_sets)
+        for (nSharedPtr<nEGLProgram>& program : set.programs)
+        {
+            if (!program)
+                continue;
+            for (nGPUProgramInput& input : program->GetInputs())
+                if (input.semantic == SemanticTexture && input.texture.Get() == previous)
+                    input.texture = texture;
+        }
 }
 
 void nEGLMaterial::DetachFromRenderer()
 {
-    for (nSharedPtr<nEGLProgram>& program : m_programs)
-    {
-        if (program)
-            program->Free();
-    }
+    for (ProgramSet& set : m_sets)
+        for (nSharedPtr<nEGLProgram>& program : set.programs)
+        {
+            if (program)
+                program->Free();
+        }
     m_owner = nullptr;
 }

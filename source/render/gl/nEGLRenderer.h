@@ -65,8 +65,10 @@ public:
     // The SDL window of the main display, which the input system reads its pointer and keys from.
     void* GetWindowHandle() const override;
 
-    // Updates the material, then builds its eleven pass programs; a pass that fails stays unlinked.
+    // Updates the material, then builds the eleven pass programs of vertices drawn as stored (or
+    // of skinned ones); a pass that fails stays unlinked.
     nRenderMaterial* SetupMaterial(nMaterial* material) override;
+    nRenderMaterial* SetupMaterialFor(nMaterial* material, bool skinned) override;
     // Releases the program and answers null when it does not build.
     nEGLProgram* NewMaterialProgram(nShader* shader) override;
 

@@ -10,6 +10,11 @@
 
 nRenderMaterial* nEGLRenderer::SetupMaterial(nMaterial* material)
 {
+    return SetupMaterialFor(material, false);
+}
+
+nRenderMaterial* nEGLRenderer::SetupMaterialFor(nMaterial* material, bool skinned)
+{
     if (!material)
         return nullptr;
     material->Update();
@@ -20,8 +25,7 @@ nRenderMaterial* nEGLRenderer::SetupMaterial(nMaterial* material)
         return nullptr;
     }
     nLogHolder::Get() << "[H] Setup material '" << material->name << "'.\n";
-    for (uint32_t pass = 0; pass < MaterialPassAmbientPoint; ++pass)
-        gpuMaterial->Build(material, pass);
+    gpuMaterial->Prepare(skinned);
     return gpuMaterial;
 }
 

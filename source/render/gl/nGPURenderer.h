@@ -231,6 +231,9 @@ public:
     virtual nEGLDisplayList* NewDisplayList() = 0;
     virtual nEGLShader* NewShader() = 0;
     virtual nEGLProgram* NewProgram() = 0;
+    // The material set up with the program set of vertices drawn as stored or of skinned ones; the
+    // other set is made when a draw first needs it.
+    virtual nRenderMaterial* SetupMaterialFor(nMaterial* material, bool skinned) = 0;
     // Values outside a setter's table leave the state as it is.
     virtual void SetPolygonMode(uint32_t mode) = 0;
     virtual void SetCullFace(uint32_t face) = 0;

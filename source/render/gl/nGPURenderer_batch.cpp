@@ -157,7 +157,8 @@ void nGPURenderer::DrawBatch(nEGLDisplayList* displayList, nRenderItem* item, co
 {
     nMaterial* material = displayList ? MaterialOf(*displayList) : nullptr;
     auto* gpuMaterial = material ? static_cast<nEGLMaterial*>(material->renderData.Get()) : nullptr;
-    nEGLProgram* program = gpuMaterial ? gpuMaterial->UseProgram(pass.programIndex) : nullptr;
+    nEGLProgram* program =
+        gpuMaterial ? gpuMaterial->UseProgram(pass.programIndex, displayList->IsSkinned()) : nullptr;
     if (!program || !item)
         return;
     const bool programChanged = program != m_batch.program;

@@ -5,6 +5,7 @@
 #include "geometry/nMaterial.h"
 #include "render/gl/nEGLDisplayList.h"
 #include "render/gl/nEGLGeometry.h"
+#include "render/gl/nEGLMaterial.h"
 #include "render/gl/nGPUTerrainCache.h"
 #include "render/gl/nTrilist.h"
 
@@ -40,15 +41,18 @@ nRenderGeometry* nGPURenderer::SetupGeometry(nGeometry* geometry)
         if (material)
             materials.emplace_back(material);
     }
+    // A material may dress skinned and unskinned geometries alike: it keeps a program set for each,
+    // and the set of these vertices is made now rather than at their first draw.
     const bool skinned = geometry->GetBoneCount() != 0;
     for (uint32_t index = 0; index < geometry->materials.GetCount(); ++index)
     {
         nMaterial* material = geometry->GetMaterial(index);
-        if (!material || material->renderData)
+        if (!material)
             continue;
-        if (skinned)
-            material->renderFlags |= MaterialSkinned;
-        material->renderData = SetupMaterial(material);
+        if (!material->renderData)
+            material->renderData = SetupMaterialFor(material, skinned);
+        else if (auto* prepared = static_cast<nEGLMaterial*>(material->renderData.Get()))
+            prepared->Prepare(skinned);
     }
     // A skinned geometry keeps its vertices and weights: objects bound its skinned pose from them,
     // and without them every skinned object would be culled as a point.

@@ -4,6 +4,7 @@
 #include "geometry/nMaterial.h"
 #include "platform/nJobQueue.h"
 #include "platform/nPlatform.h"
+#include "render/gl/nEGLDisplayList.h"
 #include "render/gl/nEGLFBO.h"
 #include "render/gl/nEGLMaterial.h"
 #include "render/gl/nEGLProgram.h"
@@ -196,7 +197,9 @@ bool CanSumWithLight(const nGPURenderPrimitive& primitive, uint32_t lightProgram
     const nMaterial* material = GetPrimitiveMaterial(primitive);
     auto* gpuMaterial = material ? static_cast<nEGLMaterial*>(material->renderData.Get()) : nullptr;
     const nEGLProgram* program =
-        gpuMaterial ? gpuMaterial->UseProgram(AmbientSummedPass(lightProgram)) : nullptr;
+        gpuMaterial ? gpuMaterial->UseProgram(AmbientSummedPass(lightProgram),
+                                              primitive.displayList && primitive.displayList->IsSkinned())
+                    : nullptr;
     return program && program->GetName() != 0;
 }
 } // namespace

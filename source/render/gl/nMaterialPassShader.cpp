@@ -87,8 +87,9 @@ const char* const ShadowMix = "_f_color = mix(u_shadow_color, _f_color, pcf);\n"
 class PassBuilder
 {
 public:
-    PassBuilder(const nMaterial& material, uint32_t pass, const nMaterialPassTexts& texts, nShader& shader)
-        : m_material(material), m_pass(pass), m_texts(texts), m_shader(shader)
+    PassBuilder(const nMaterial& material, uint32_t pass, bool skinned, const nMaterialPassTexts& texts,
+                nShader& shader)
+        : m_material(material), m_pass(pass), m_skinned(skinned), m_texts(texts), m_shader(shader)
     {
     }
 
@@ -117,6 +118,7 @@ private:
 
     const nMaterial& m_material;
     uint32_t m_pass;
+    bool m_skinned;
     const nMaterialPassTexts& m_texts;
     nShader& m_shader;
     bool m_withAmbient = false;
@@ -356,8 +358,7 @@ bool PassBuilder::Build()
         nLogHolder::Get() << "[!] No shader tree in material '" << m_material.name << "'.\n";
         return false;
     }
-    const bool skinned = (m_material.renderFlags & MaterialSkinned) != 0;
-    if (skinned)
+    if (m_skinned)
     {
         Add("bone_mtx", ShaderTypeMat4, SemanticBoneMatrix, Uniform, Vertex, 16);
         Add("bone_idx", ShaderTypeVec4, SemanticBoneIndex, Attribute, Vertex);
@@ -367,7 +368,7 @@ bool PassBuilder::Build()
     }
     Add("a_position", ShaderTypeVec3, SemanticPosition, Attribute, Vertex);
     Add("u_mvp_matrix", ShaderTypeMat4, SemanticModelViewProjectionMatrix, Uniform, Vertex);
-    if (skinned)
+    if (m_skinned)
     {
         m_vertex += "float4 v_f_position = v_skin_mtx * float4(a_position, 1.0);\n";
         m_fragment += "float3 v_f_normal = normalize(mat3(v_skin_mtx) * %in.normal%);\n";
@@ -429,8 +430,8 @@ bool PassBuilder::Build()
 }
 } // namespace
 
-bool BuildMaterialPassShader(const nMaterial& material, uint32_t pass, const nMaterialPassTexts& texts,
-                             nShader& shader)
+bool BuildMaterialPassShader(const nMaterial& material, uint32_t pass, bool skinned,
+                             const nMaterialPassTexts& texts, nShader& shader)
 {
-    return PassBuilder(material, pass, texts, shader).Build();
+    return PassBuilder(material, pass, skinned, texts, shader).Build();
 }

@@ -51,8 +51,8 @@ constexpr uint32_t AmbientSummedPass(uint32_t lightPass)
 }
 
 // Fills an empty shader with one pass of the material: the pass template, the material's
-// channels compiled from its shader map (or their defaults), skin and alpha-test inputs. False
-// after one "[!]" line when the material has no shader map or the pass needs a text that is
-// missing; the shader is then not to be built.
-bool BuildMaterialPassShader(const nMaterial& material, uint32_t pass, const nMaterialPassTexts& texts,
-                             nShader& shader);
+// channels compiled from its shader map (or their defaults), alpha-test inputs and, for vertices
+// that their bones place (skinned), the skin inputs. False after one "[!]" line when the material
+// has no shader map or the pass needs a text that is missing; the shader is then not to be built.
+bool BuildMaterialPassShader(const nMaterial& material, uint32_t pass, bool skinned,
+                             const nMaterialPassTexts& texts, nShader& shader);

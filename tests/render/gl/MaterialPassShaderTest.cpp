@@ -36,10 +36,10 @@ class MaterialPassShaderTest : public testing::Test
 protected:
     nSharedPtr<nMaterial> Material(TestMaterial kind) { return MakeTestMaterial(&engine, kind); }
     bool Build(const nMaterial& material, uint32_t pass, Sources& sources,
-               const nMaterialPassTexts& texts = StandInPassTexts())
+               const nMaterialPassTexts& texts = StandInPassTexts(), bool skinned = false)
     {
         nShader shader;
-        if (!BuildMaterialPassShader(material, pass, texts, shader))
+        if (!BuildMaterialPassShader(material, pass, skinned, texts, shader))
             return false;
         shader.AssembleGLSL(sources.vertex, sources.fragment, false);
         return true;
@@ -80,12 +80,11 @@ TEST_F(MaterialPassShaderTest, AmbientAndPointPassesOfTwoMaterials)
 
 TEST_F(MaterialPassShaderTest, SkinAndAlphaTestReachEveryPass)
 {
-    nSharedPtr<nMaterial> material = Material(TestMaterial::Skinned);
-    material->renderFlags |= MaterialAlphaTest;
+    nSharedPtr<nMaterial> material = Material(TestMaterial::AlphaTested);
     for (uint32_t pass = 0; pass < MaterialPassCount; ++pass)
     {
         Sources sources;
-        ASSERT_TRUE(Build(*material, pass, sources)) << pass;
+        ASSERT_TRUE(Build(*material, pass, sources, StandInPassTexts(), true)) << pass;
         EXPECT_NE(sources.vertex.find("uniform mat4 bone_mtx[16];\n"), std::string::npos) << pass;
         EXPECT_NE(sources.vertex.find("attribute vec4 bone_idx;\n"), std::string::npos) << pass;
         EXPECT_NE(sources.vertex.find("vec4 v_f_position = v_skin_mtx * vec4(a_position, 1.0);\n"),
@@ -151,8 +150,8 @@ TEST_F(MaterialPassShaderTest, ShadowPassesDeclareTheirMapsAndSplits)
     missing.psm = nullptr;
     missing.splitShadow = nullptr;
     nShader shader;
-    EXPECT_FALSE(BuildMaterialPassShader(*material, MaterialPassPointShadow, missing, shader));
-    EXPECT_FALSE(BuildMaterialPassShader(*material, MaterialPassDirectionalShadow, missing, shader));
+    EXPECT_FALSE(BuildMaterialPassShader(*material, MaterialPassPointShadow, false, missing, shader));
+    EXPECT_FALSE(BuildMaterialPassShader(*material, MaterialPassDirectionalShadow, false, missing, shader));
     EXPECT_EQ(log.text,
               "[!] No 'PSM;' text in the shader dictionary: pass 4 of material 'default' is not built.\n"
               "[!] No 'SplitShadow;' text in the shader dictionary: pass 6 of material 'default' is not "

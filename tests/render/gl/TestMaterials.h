@@ -18,14 +18,12 @@ enum class TestMaterial
     Default,
     DiffuseTexture,
     TangentNormalMap,
-    Skinned,
     AlphaTested,
 };
 
 inline const char* TestMaterialName(TestMaterial kind)
 {
-    const char* const names[] = {"default", "diffuse_texture", "tangent_normal_map", "skinned",
-                                 "alpha_tested"};
+    const char* const names[] = {"default", "diffuse_texture", "tangent_normal_map", "alpha_tested"};
     return names[static_cast<int>(kind)];
 }
 
@@ -41,8 +39,6 @@ inline nSharedPtr<nMaterial> MakeTestMaterial(nEngineServices* engine, TestMater
         material->AddStage(ChannelNormal, texture.Get(), nTextureStage::UVSourceUVMap, 1);
         material->renderFlags |= MaterialNormalMapTangent;
     }
-    if (kind == TestMaterial::Skinned)
-        material->renderFlags |= MaterialSkinned;
     if (kind == TestMaterial::AlphaTested)
         material->renderFlags |= MaterialAlphaTest;
     material->Update();
