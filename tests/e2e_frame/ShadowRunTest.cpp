@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -94,12 +95,12 @@ std::string Scene(const std::string& light)
     return SceneOf(Object("Ground", 1, "ground.nmg") + Object("Occluder", 2, "occluder.nmg") + light);
 }
 
-// A bright self-lit caster standing on a grey floor 40 units square, seen from six units up
-// looking down at (0, 0, 10), under a sun shining from +x at the elevation given (radians).
-std::string CasterOnFloorScene(const std::string& caster, float elevation, const std::string& shadow)
+// The items seen from six units up looking down at (0, 0, 10), under a sun shining from +x at the
+// elevation given (radians).
+std::string SunViewScene(const std::string& items, float elevation, const std::string& shadow)
 {
     std::string text =
-        SceneOf(Object("Floor", 1, "floor.nmg") + Object("Caster", 2, caster.c_str()) +
+        SceneOf(items +
                 "<MCamera=<MItem=<Id=\"High\"><UId=5><Active>><Camera=<Item=<Position=<X=0.0>"
                 "<Y=6.0><Z=0.0>><Target=<X=0.0><Y=0.0><Z=10.0>><ItemFlag=<HasTarget>>>>>"
                 "<MLight=<MItem=<Id=\"Sun\"><UId=3><Active>><Light=<Item=<Position=<X=0.0>"
@@ -107,6 +108,12 @@ std::string CasterOnFloorScene(const std::string& caster, float elevation, const
                 std::to_string(elevation) + "><Y=-1.5707963><Z=0.0>>><Type=\"Parallel\">" + shadow + ">>");
     const std::string current = "<CurrentCamera=\"Cam\">";
     return text.replace(text.find(current), current.size(), "<CurrentCamera=\"High\">");
+}
+
+// A bright self-lit caster standing on a grey floor 40 units square, seen and lit as SunViewScene.
+std::string CasterOnFloorScene(const std::string& caster, float elevation, const std::string& shadow)
+{
+    return SunViewScene(Object("Floor", 1, "floor.nmg") + Object("Caster", 2, caster.c_str()), elevation, shadow);
 }
 
 // The box between two corners, of a bright self-lit double-sided material, as six quads.
@@ -297,6 +304,32 @@ TEST_P(ShadowRun, ASunsShadowLeavesAnUnshadowedFlatFloorAsLit)
         {
             SCOPED_TRACE(map);
             Run(scene("<Shadow=\"Map\">"), map);
+            const auto [darkened, deepest] = DarkenedFrom(unshadowed, 2);
+            EXPECT_EQ(darkened, 0u) << "the deepest by " << deepest;
+        }
+    }
+}
+
+// Ground rising steeply (at 1.3 radians) towards -x beside the camera, so that its box holds the
+// camera, faced by the sun from +x, low and high: nothing stands between them, so turning the
+// shadow on darkens no pixel by more than two levels, with the default splits and map, two splits
+// of a small map and four of a large one. (The splits once covered only the depths of the box's
+// faces seen inside the view, which start far away, and left the slope near the camera dark.)
+TEST_P(ShadowRun, ASunsShadowLeavesASlopeRisingBesideTheCameraAsLit)
+{
+    const float rise = 8.0f * std::tan(1.3f);
+    directory.WriteFile("slope.nmg", Quad({Corner{-8, rise, -5}, Corner{-8, rise, 35}, Corner{8, -rise, 35},
+                                           Corner{8, -rise, -5}}));
+    for (const float elevation : {0.2f, 1.2f})
+    {
+        SCOPED_TRACE(elevation);
+        Run(SunViewScene(Object("Slope", 1, "slope.nmg"), elevation, ""));
+        const std::string unshadowed = grab;
+        ASSERT_GT(RedAt(40, Height / 2), 30) << "the slope is lit";
+        for (const char* map : {"", SmallMapTwoSplits, LargeMapFourSplits})
+        {
+            SCOPED_TRACE(map);
+            Run(SunViewScene(Object("Slope", 1, "slope.nmg"), elevation, "<Shadow=\"Map\">"), map);
             const auto [darkened, deepest] = DarkenedFrom(unshadowed, 2);
             EXPECT_EQ(darkened, 0u) << "the deepest by " << deepest;
         }
