@@ -132,6 +132,7 @@ using Pixel = std::array<int, 3>; // R, G, B
 // The launcher's "Low" shadows, and the most the sun's shadow takes.
 const char* const SmallMapTwoSplits = "<ShadowMapping=<Size=512><PSSM=<Split=2>>>";
 const char* const LargeMapFourSplits = "<ShadowMapping=<Size=4096><PSSM=<Split=4>>>";
+const char* const WidestFilter = "<ShadowMapping=<PCF=<Quality=0>>>";
 
 // Each scene runs under both techniques, named by the parameter as engine.cfg gives "Technique".
 class ShadowRun : public testing::TestWithParam<const char*>
@@ -310,26 +311,33 @@ TEST_P(ShadowRun, ASunsShadowLeavesAnUnshadowedFlatFloorAsLit)
     }
 }
 
-// Ground rising steeply (at 1.3 radians) towards -x beside the camera, so that its box holds the
-// camera, faced by the sun from +x, low and high: nothing stands between them, so turning the
-// shadow on darkens no pixel by more than two levels, with the default splits and map, two splits
-// of a small map and four of a large one. (The splits once covered only the depths of the box's
-// faces seen inside the view, which start far away, and left the slope near the camera dark.)
-TEST_P(ShadowRun, ASunsShadowLeavesASlopeRisingBesideTheCameraAsLit)
+// Ground rising towards -x, faced by the sun from +x: steeply (at 1.3 radians) beside the camera,
+// so that its box holds the camera, under a low and a high sun, and gently (at 0.3) under a sun
+// halfway up. Nothing stands between them, so turning the shadow on darkens no pixel by more than
+// two levels, with the default splits and map, two splits of a small map, four of a large one and
+// the widest filter. (The splits once covered only the depths of the box's faces seen inside the
+// view, which start far away, and left the steep slope near the camera dark; the widest filter
+// reached past the slope's depth offset, into acne.)
+TEST_P(ShadowRun, ASunsShadowLeavesASlopeFacingItAsLit)
 {
-    const float rise = 8.0f * std::tan(1.3f);
-    directory.WriteFile("slope.nmg", Quad({Corner{-8, rise, -5}, Corner{-8, rise, 35}, Corner{8, -rise, 35},
-                                           Corner{8, -rise, -5}}));
-    for (const float elevation : {0.2f, 1.2f})
+    struct Slope
     {
-        SCOPED_TRACE(elevation);
-        Run(SunViewScene(Object("Slope", 1, "slope.nmg"), elevation, ""));
+        float tilt;
+        float elevation;
+    };
+    for (const Slope slope : {Slope{1.3f, 0.2f}, Slope{1.3f, 1.2f}, Slope{0.3f, 0.6f}})
+    {
+        SCOPED_TRACE(std::to_string(slope.tilt) + " " + std::to_string(slope.elevation));
+        const float rise = 8.0f * std::tan(slope.tilt);
+        directory.WriteFile("slope.nmg", Quad({Corner{-8, rise, -5}, Corner{-8, rise, 35}, Corner{8, -rise, 35},
+                                               Corner{8, -rise, -5}}));
+        Run(SunViewScene(Object("Slope", 1, "slope.nmg"), slope.elevation, ""));
         const std::string unshadowed = grab;
         ASSERT_GT(RedAt(40, Height / 2), 30) << "the slope is lit";
-        for (const char* map : {"", SmallMapTwoSplits, LargeMapFourSplits})
+        for (const char* map : {"", SmallMapTwoSplits, LargeMapFourSplits, WidestFilter})
         {
             SCOPED_TRACE(map);
-            Run(SunViewScene(Object("Slope", 1, "slope.nmg"), elevation, "<Shadow=\"Map\">"), map);
+            Run(SunViewScene(Object("Slope", 1, "slope.nmg"), slope.elevation, "<Shadow=\"Map\">"), map);
             const auto [darkened, deepest] = DarkenedFrom(unshadowed, 2);
             EXPECT_EQ(darkened, 0u) << "the deepest by " << deepest;
         }
@@ -347,7 +355,7 @@ TEST_P(ShadowRun, ASunsShadowStartsAtItsCasterAndBlursWithoutASeam)
                         Quad({Corner{-20, 0, -5}, Corner{-20, 0, 35}, Corner{20, 0, 35}, Corner{20, 0, -5}}));
     directory.WriteFile("wall.nmg", BrightBox({0.9f, 0.0f, 2.0f}, {1.1f, 0.6f, 26.0f}));
     for (const float elevation : {0.2f, 1.2f})
-        for (const char* map : {"", SmallMapTwoSplits, LargeMapFourSplits})
+        for (const char* map : {"", SmallMapTwoSplits, LargeMapFourSplits, WidestFilter})
         {
             SCOPED_TRACE(std::to_string(elevation) + " " + map);
             Run(CasterOnFloorScene("wall.nmg", elevation, "<Shadow=\"Map\">"), map);
