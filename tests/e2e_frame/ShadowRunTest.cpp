@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -341,6 +342,47 @@ TEST_P(ShadowRun, ASunsShadowLeavesASlopeFacingItAsLit)
             const auto [darkened, deepest] = DarkenedFrom(unshadowed, 2);
             EXPECT_EQ(darkened, 0u) << "the deepest by " << deepest;
         }
+    }
+}
+
+// A terrain 48 cells square whose ground rises from both sides to a ridge along z through x 0 (two
+// units up over four), straight below the camera's centre column, under a sun from +x halfway up,
+// which meets the slope behind the ridge at a graze, while the terrain's normals, smoothed across
+// the ridge, turn that slope towards the sun. Turning the shadow on darkens no pixel by more than two
+// levels farther than twelve pixels from the ridge's column, with the default splits and map, two
+// splits of a small map and four of a large one. (Within a texel or two of the ridge, on the slope
+// behind it, the filter still reads the ridge's sunny side, which lacks the steep side's caster
+// offset.) The look-up once lifted by the smoothed normal's slope and striped the slope behind
+// the ridge up to 35 pixels from it.
+TEST_P(ShadowRun, ASunsShadowLeavesTheSlopeBehindATerrainsRidgeLit)
+{
+    constexpr int Cells = 48;
+    std::string heights;
+    for (int row = 0; row < Cells; ++row)
+        for (int column = 0; column < Cells; ++column)
+        {
+            const float height = std::max(0.0f, 2.0f - std::fabs(float(column - Cells / 2)) * 0.5f);
+            char bytes[4];
+            std::memcpy(bytes, &height, 4);
+            heights.append(bytes, 4);
+        }
+    directory.WriteFile("ridge.raw", heights);
+    const std::string terrain =
+        "<MTerrain=<MItem=<Id=\"Ground\"><UId=4><Active>><Terrain=<Item=<Position=<X=0.0><Y=-0.5><Z=16.0>>>"
+        "<Material=<Diffuse=<X=0.5><Y=0.5><Z=0.5><W=1.0>>><Heightmap=<Width=48><Height=48>"
+        "<Data=\"ridge.raw\"><Resolution=1.0>>>>";
+    Run(SunViewScene(terrain, 0.6f, ""));
+    const std::string unshadowed = grab;
+    for (const char* map : {"", SmallMapTwoSplits, LargeMapFourSplits})
+    {
+        SCOPED_TRACE(map);
+        Run(SunViewScene(terrain, 0.6f, "<Shadow=\"Map\">"), map);
+        uint32_t farthest = 0;
+        for (uint32_t y = 0; y < Height; ++y)
+            for (uint32_t x = 0; x < Width; ++x)
+                if (FrameGrab::PixelAt(unshadowed, x, y)[0] - RedAt(x, y) > 2)
+                    farthest = std::max(farthest, uint32_t(std::abs(int(x) - int(Width / 2))));
+        EXPECT_LE(farthest, 12u) << "pixels from the ridge's column";
     }
 }
 
