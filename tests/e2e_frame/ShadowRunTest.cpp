@@ -189,6 +189,12 @@ protected:
     std::string grab;
 };
 
+// The sun's shadow over floors, slopes and terrains, beside its casters: a suite of its own, so
+// that its many frames run beside the other lights' shadows.
+class SunShadowRun : public ShadowRun
+{
+};
+
 TEST_P(ShadowRun, TheOccluderShadowsTheGroundAtTheScreenCentreOnly)
 {
     Run(Scene(SpotLight("<Shadow=\"Map\">")));
@@ -281,7 +287,7 @@ TEST_P(ShadowRun, ALightsShadowLeavesAGrazingFloorAndTheFootOfAWallAsLit)
 // whether the sun shines along the view (where the splits' texels striped the floor) or across it
 // (where they formed a moire), with the default splits and map, two splits of a small map and four
 // of a large one.
-TEST_P(ShadowRun, ASunsShadowLeavesAnUnshadowedFlatFloorAsLit)
+TEST_P(SunShadowRun, ASunsShadowLeavesAnUnshadowedFlatFloorAsLit)
 {
     directory.WriteFile("floor.nmg",
                         Quad({Corner{-40, 0, -10}, Corner{-40, 0, 60}, Corner{40, 0, 60}, Corner{40, 0, -10}}));
@@ -319,7 +325,7 @@ TEST_P(ShadowRun, ASunsShadowLeavesAnUnshadowedFlatFloorAsLit)
 // the widest filter. (The splits once covered only the depths of the box's faces seen inside the
 // view, which start far away, and left the steep slope near the camera dark; the widest filter
 // reached past the slope's depth offset, into acne.)
-TEST_P(ShadowRun, ASunsShadowLeavesASlopeFacingItAsLit)
+TEST_P(SunShadowRun, ASunsShadowLeavesASlopeFacingItAsLit)
 {
     struct Slope
     {
@@ -354,7 +360,7 @@ TEST_P(ShadowRun, ASunsShadowLeavesASlopeFacingItAsLit)
 // behind it, the filter still reads the ridge's sunny side, which lacks the steep side's caster
 // offset.) The look-up once lifted by the smoothed normal's slope and striped the slope behind
 // the ridge up to 35 pixels from it.
-TEST_P(ShadowRun, ASunsShadowLeavesTheSlopeBehindATerrainsRidgeLit)
+TEST_P(SunShadowRun, ASunsShadowLeavesTheSlopeBehindATerrainsRidgeLit)
 {
     constexpr int Cells = 48;
     std::string heights;
@@ -391,7 +397,7 @@ TEST_P(ShadowRun, ASunsShadowLeavesTheSlopeBehindATerrainsRidgeLit)
 // and the blur of its far edge widens smoothly as the depth grows, never by a jump where the
 // shadow passes from one split into the next, with the default splits and map, two splits of a
 // small map and four of a large one.
-TEST_P(ShadowRun, ASunsShadowStartsAtItsCasterAndBlursWithoutASeam)
+TEST_P(SunShadowRun, ASunsShadowStartsAtItsCasterAndBlursWithoutASeam)
 {
     directory.WriteFile("floor.nmg",
                         Quad({Corner{-20, 0, -5}, Corner{-20, 0, 35}, Corner{20, 0, 35}, Corner{20, 0, -5}}));
@@ -430,7 +436,7 @@ TEST_P(ShadowRun, ASunsShadowStartsAtItsCasterAndBlursWithoutASeam)
 // high: with two splits of a small map (the launcher's "Low") its shadow is as dark as with three,
 // at least four fifths as many of its pixels very dark (no more than a fifth of the way from the
 // ambient level to the lit floor's, which the bottom left corner shows).
-TEST_P(ShadowRun, TwoSplitsShadowAPostAsDarklyAsThree)
+TEST_P(SunShadowRun, TwoSplitsShadowAPostAsDarklyAsThree)
 {
     directory.WriteFile("floor.nmg",
                         Quad({Corner{-20, 0, -5}, Corner{-20, 0, 35}, Corner{20, 0, 35}, Corner{20, 0, -5}}));
@@ -478,6 +484,9 @@ TEST_P(ShadowRun, ASpotAndAPointLightShadowTogetherAsEachAlone)
 }
 
 INSTANTIATE_TEST_SUITE_P(Techniques, ShadowRun, testing::Values("Forward", "Deferred"),
+                         [](const testing::TestParamInfo<const char*>& info)
+                         { return std::string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Techniques, SunShadowRun, testing::Values("Forward", "Deferred"),
                          [](const testing::TestParamInfo<const char*>& info)
                          { return std::string(info.param); });
 } // namespace
