@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -94,12 +96,12 @@ std::string Scene(const std::string& light)
     return SceneOf(Object("Ground", 1, "ground.nmg") + Object("Occluder", 2, "occluder.nmg") + light);
 }
 
-// A bright self-lit caster standing on a grey floor 40 units square, seen from six units up
-// looking down at (0, 0, 10), under a sun shining from +x at the elevation given (radians).
-std::string CasterOnFloorScene(const std::string& caster, float elevation, const std::string& shadow)
+// The items seen from six units up looking down at (0, 0, 10), under a sun shining from +x at the
+// elevation given (radians).
+std::string SunViewScene(const std::string& items, float elevation, const std::string& shadow)
 {
     std::string text =
-        SceneOf(Object("Floor", 1, "floor.nmg") + Object("Caster", 2, caster.c_str()) +
+        SceneOf(items +
                 "<MCamera=<MItem=<Id=\"High\"><UId=5><Active>><Camera=<Item=<Position=<X=0.0>"
                 "<Y=6.0><Z=0.0>><Target=<X=0.0><Y=0.0><Z=10.0>><ItemFlag=<HasTarget>>>>>"
                 "<MLight=<MItem=<Id=\"Sun\"><UId=3><Active>><Light=<Item=<Position=<X=0.0>"
@@ -107,6 +109,12 @@ std::string CasterOnFloorScene(const std::string& caster, float elevation, const
                 std::to_string(elevation) + "><Y=-1.5707963><Z=0.0>>><Type=\"Parallel\">" + shadow + ">>");
     const std::string current = "<CurrentCamera=\"Cam\">";
     return text.replace(text.find(current), current.size(), "<CurrentCamera=\"High\">");
+}
+
+// A bright self-lit caster standing on a grey floor 40 units square, seen and lit as SunViewScene.
+std::string CasterOnFloorScene(const std::string& caster, float elevation, const std::string& shadow)
+{
+    return SunViewScene(Object("Floor", 1, "floor.nmg") + Object("Caster", 2, caster.c_str()), elevation, shadow);
 }
 
 // The box between two corners, of a bright self-lit double-sided material, as six quads.
@@ -125,6 +133,7 @@ using Pixel = std::array<int, 3>; // R, G, B
 // The launcher's "Low" shadows, and the most the sun's shadow takes.
 const char* const SmallMapTwoSplits = "<ShadowMapping=<Size=512><PSSM=<Split=2>>>";
 const char* const LargeMapFourSplits = "<ShadowMapping=<Size=4096><PSSM=<Split=4>>>";
+const char* const WidestFilter = "<ShadowMapping=<PCF=<Quality=0>>>";
 
 // Each scene runs under both techniques, named by the parameter as engine.cfg gives "Technique".
 class ShadowRun : public testing::TestWithParam<const char*>
@@ -178,6 +187,12 @@ protected:
     TemporaryDirectory directory;
     KestrunRun run;
     std::string grab;
+};
+
+// The sun's shadow over floors, slopes and terrains, beside its casters: a suite of its own, so
+// that its many frames run beside the other lights' shadows.
+class SunShadowRun : public ShadowRun
+{
 };
 
 TEST_P(ShadowRun, TheOccluderShadowsTheGroundAtTheScreenCentreOnly)
@@ -272,7 +287,7 @@ TEST_P(ShadowRun, ALightsShadowLeavesAGrazingFloorAndTheFootOfAWallAsLit)
 // whether the sun shines along the view (where the splits' texels striped the floor) or across it
 // (where they formed a moire), with the default splits and map, two splits of a small map and four
 // of a large one.
-TEST_P(ShadowRun, ASunsShadowLeavesAnUnshadowedFlatFloorAsLit)
+TEST_P(SunShadowRun, ASunsShadowLeavesAnUnshadowedFlatFloorAsLit)
 {
     directory.WriteFile("floor.nmg",
                         Quad({Corner{-40, 0, -10}, Corner{-40, 0, 60}, Corner{40, 0, 60}, Corner{40, 0, -10}}));
@@ -303,18 +318,92 @@ TEST_P(ShadowRun, ASunsShadowLeavesAnUnshadowedFlatFloorAsLit)
     }
 }
 
+// Ground rising towards -x, faced by the sun from +x: steeply (at 1.3 radians) beside the camera,
+// so that its box holds the camera, under a low and a high sun, and gently (at 0.3) under a sun
+// halfway up. Nothing stands between them, so turning the shadow on darkens no pixel by more than
+// two levels, with the default splits and map, two splits of a small map, four of a large one and
+// the widest filter. (The splits once covered only the depths of the box's faces seen inside the
+// view, which start far away, and left the steep slope near the camera dark; the widest filter
+// reached past the slope's depth offset, into acne.)
+TEST_P(SunShadowRun, ASunsShadowLeavesASlopeFacingItAsLit)
+{
+    struct Slope
+    {
+        float tilt;
+        float elevation;
+    };
+    for (const Slope slope : {Slope{1.3f, 0.2f}, Slope{1.3f, 1.2f}, Slope{0.3f, 0.6f}})
+    {
+        SCOPED_TRACE(std::to_string(slope.tilt) + " " + std::to_string(slope.elevation));
+        const float rise = 8.0f * std::tan(slope.tilt);
+        directory.WriteFile("slope.nmg", Quad({Corner{-8, rise, -5}, Corner{-8, rise, 35}, Corner{8, -rise, 35},
+                                               Corner{8, -rise, -5}}));
+        Run(SunViewScene(Object("Slope", 1, "slope.nmg"), slope.elevation, ""));
+        const std::string unshadowed = grab;
+        ASSERT_GT(RedAt(40, Height / 2), 30) << "the slope is lit";
+        for (const char* map : {"", SmallMapTwoSplits, LargeMapFourSplits, WidestFilter})
+        {
+            SCOPED_TRACE(map);
+            Run(SunViewScene(Object("Slope", 1, "slope.nmg"), slope.elevation, "<Shadow=\"Map\">"), map);
+            const auto [darkened, deepest] = DarkenedFrom(unshadowed, 2);
+            EXPECT_EQ(darkened, 0u) << "the deepest by " << deepest;
+        }
+    }
+}
+
+// A terrain 48 cells square whose ground rises from both sides to a ridge along z through x 0 (two
+// units up over four), straight below the camera's centre column, under a sun from +x halfway up,
+// which meets the slope behind the ridge at a graze, while the terrain's normals, smoothed across
+// the ridge, turn that slope towards the sun. Turning the shadow on darkens no pixel by more than two
+// levels farther than twelve pixels from the ridge's column, with the default splits and map, two
+// splits of a small map and four of a large one. (Within a texel or two of the ridge, on the slope
+// behind it, the filter still reads the ridge's sunny side, which lacks the steep side's caster
+// offset.) The look-up once lifted by the smoothed normal's slope and striped the slope behind
+// the ridge up to 35 pixels from it.
+TEST_P(SunShadowRun, ASunsShadowLeavesTheSlopeBehindATerrainsRidgeLit)
+{
+    constexpr int Cells = 48;
+    std::string heights;
+    for (int row = 0; row < Cells; ++row)
+        for (int column = 0; column < Cells; ++column)
+        {
+            const float height = std::max(0.0f, 2.0f - std::fabs(float(column - Cells / 2)) * 0.5f);
+            char bytes[4];
+            std::memcpy(bytes, &height, 4);
+            heights.append(bytes, 4);
+        }
+    directory.WriteFile("ridge.raw", heights);
+    const std::string terrain =
+        "<MTerrain=<MItem=<Id=\"Ground\"><UId=4><Active>><Terrain=<Item=<Position=<X=0.0><Y=-0.5><Z=16.0>>>"
+        "<Material=<Diffuse=<X=0.5><Y=0.5><Z=0.5><W=1.0>>><Heightmap=<Width=48><Height=48>"
+        "<Data=\"ridge.raw\"><Resolution=1.0>>>>";
+    Run(SunViewScene(terrain, 0.6f, ""));
+    const std::string unshadowed = grab;
+    for (const char* map : {"", SmallMapTwoSplits, LargeMapFourSplits})
+    {
+        SCOPED_TRACE(map);
+        Run(SunViewScene(terrain, 0.6f, "<Shadow=\"Map\">"), map);
+        uint32_t farthest = 0;
+        for (uint32_t y = 0; y < Height; ++y)
+            for (uint32_t x = 0; x < Width; ++x)
+                if (FrameGrab::PixelAt(unshadowed, x, y)[0] - RedAt(x, y) > 2)
+                    farthest = std::max(farthest, uint32_t(std::abs(int(x) - int(Width / 2))));
+        EXPECT_LE(farthest, 12u) << "pixels from the ridge's column";
+    }
+}
+
 // A low wall 24 units long running away from the camera, 0.6 high, under a sun low and high: on
 // every sampled row its shadow starts at its foot (the floor two pixels beside it is very dark)
 // and the blur of its far edge widens smoothly as the depth grows, never by a jump where the
 // shadow passes from one split into the next, with the default splits and map, two splits of a
 // small map and four of a large one.
-TEST_P(ShadowRun, ASunsShadowStartsAtItsCasterAndBlursWithoutASeam)
+TEST_P(SunShadowRun, ASunsShadowStartsAtItsCasterAndBlursWithoutASeam)
 {
     directory.WriteFile("floor.nmg",
                         Quad({Corner{-20, 0, -5}, Corner{-20, 0, 35}, Corner{20, 0, 35}, Corner{20, 0, -5}}));
     directory.WriteFile("wall.nmg", BrightBox({0.9f, 0.0f, 2.0f}, {1.1f, 0.6f, 26.0f}));
     for (const float elevation : {0.2f, 1.2f})
-        for (const char* map : {"", SmallMapTwoSplits, LargeMapFourSplits})
+        for (const char* map : {"", SmallMapTwoSplits, LargeMapFourSplits, WidestFilter})
         {
             SCOPED_TRACE(std::to_string(elevation) + " " + map);
             Run(CasterOnFloorScene("wall.nmg", elevation, "<Shadow=\"Map\">"), map);
@@ -347,7 +436,7 @@ TEST_P(ShadowRun, ASunsShadowStartsAtItsCasterAndBlursWithoutASeam)
 // high: with two splits of a small map (the launcher's "Low") its shadow is as dark as with three,
 // at least four fifths as many of its pixels very dark (no more than a fifth of the way from the
 // ambient level to the lit floor's, which the bottom left corner shows).
-TEST_P(ShadowRun, TwoSplitsShadowAPostAsDarklyAsThree)
+TEST_P(SunShadowRun, TwoSplitsShadowAPostAsDarklyAsThree)
 {
     directory.WriteFile("floor.nmg",
                         Quad({Corner{-20, 0, -5}, Corner{-20, 0, 35}, Corner{20, 0, 35}, Corner{20, 0, -5}}));
@@ -395,6 +484,9 @@ TEST_P(ShadowRun, ASpotAndAPointLightShadowTogetherAsEachAlone)
 }
 
 INSTANTIATE_TEST_SUITE_P(Techniques, ShadowRun, testing::Values("Forward", "Deferred"),
+                         [](const testing::TestParamInfo<const char*>& info)
+                         { return std::string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Techniques, SunShadowRun, testing::Values("Forward", "Deferred"),
                          [](const testing::TestParamInfo<const char*>& info)
                          { return std::string(info.param); });
 } // namespace

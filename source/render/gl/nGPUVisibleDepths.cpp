@@ -33,35 +33,63 @@ uint32_t ClipByPlane(const ClippedFace& in, uint32_t count, const nPlane& plane,
     return kept;
 }
 
-// Widens [nearest, farthest] by the view depths of the part of the box inside the frustum.
+// Widens [nearest, farthest] by the view depths of the part of the convex polygon inside every
+// plane.
+void ExtendByClippedFace(const ClippedFace& face, const nPlane* planes, const nMatrix4& viewInverse,
+                         float& nearest, float& farthest)
+{
+    ClippedFace polygon = face;
+    ClippedFace clipped;
+    uint32_t count = 4;
+    for (int plane = 0; plane < 6; ++plane)
+    {
+        count = ClipByPlane(polygon, count, planes[plane], clipped);
+        polygon = clipped;
+    }
+    for (uint32_t corner = 0; corner < count; ++corner)
+    {
+        nVector view;
+        viewInverse.TransformVector4Array(&view, &polygon[corner], 1);
+        nearest = std::min(nearest, view.z);
+        farthest = std::max(farthest, view.z);
+    }
+}
+
+// Widens [nearest, farthest] by the view depths of the part of the box inside the frustum. That
+// part is bounded by the box's faces inside the frustum and the frustum's faces inside the box:
+// a box that holds the camera (a slope or a terrain rising beside it) shows none of its faces
+// near the camera, yet reaches the near plane.
 void ExtendByVisibleDepths(const nMinMax& box, const nFrustum& frustum, const nMatrix4& viewInverse,
                            float& nearest, float& farthest)
 {
-    constexpr int Faces[6][4] = {{0, 2, 6, 4}, {1, 5, 7, 3}, {0, 4, 5, 1},
-                                 {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 6, 7, 5}};
-    for (const auto& face : Faces)
+    constexpr int BoxFaces[6][4] = {{0, 2, 6, 4}, {1, 5, 7, 3}, {0, 4, 5, 1},
+                                    {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 6, 7, 5}};
+    nVector boxCorners[8];
+    for (int at = 0; at < 8; ++at)
+        boxCorners[at] = nVector(at & 1 ? box.max.x : box.min.x, at & 2 ? box.max.y : box.min.y,
+                                 at & 4 ? box.max.z : box.min.z, 1.0f);
+    nPlane boxPlanes[6];
+    const nVector outwards[3] = {nVector(1.0f, 0.0f, 0.0f), nVector(0.0f, 1.0f, 0.0f), nVector(0.0f, 0.0f, 1.0f)};
+    for (int axis = 0; axis < 3; ++axis)
     {
-        ClippedFace polygon;
-        ClippedFace clipped;
-        uint32_t count = 4;
+        boxPlanes[2 * axis].Set(&box.min, outwards[axis] * -1.0f, nullptr);
+        boxPlanes[2 * axis + 1].Set(&box.max, outwards[axis], nullptr);
+    }
+    // Corners 0 to 3 go round the near face, 4 to 7 round the far one.
+    constexpr int FrustumFaces[6][4] = {{0, 1, 2, 3}, {4, 5, 6, 7}, {0, 1, 5, 4},
+                                        {3, 2, 6, 7}, {0, 3, 7, 4}, {1, 2, 6, 5}};
+    for (int face = 0; face < 6; ++face)
+    {
+        ClippedFace boxFace;
+        ClippedFace frustumFace;
         for (int corner = 0; corner < 4; ++corner)
         {
-            const int at = face[corner];
-            polygon[size_t(corner)] = nVector(at & 1 ? box.max.x : box.min.x, at & 2 ? box.max.y : box.min.y,
-                                              at & 4 ? box.max.z : box.min.z, 1.0f);
+            boxFace[size_t(corner)] = boxCorners[BoxFaces[face][corner]];
+            const nVector& at = frustum.corners[FrustumFaces[face][corner]];
+            frustumFace[size_t(corner)] = nVector(at.x, at.y, at.z, 1.0f);
         }
-        for (const nPlane& plane : frustum.planes)
-        {
-            count = ClipByPlane(polygon, count, plane, clipped);
-            polygon = clipped;
-        }
-        for (uint32_t corner = 0; corner < count; ++corner)
-        {
-            nVector view;
-            viewInverse.TransformVector4Array(&view, &polygon[corner], 1);
-            nearest = std::min(nearest, view.z);
-            farthest = std::max(farthest, view.z);
-        }
+        ExtendByClippedFace(boxFace, frustum.planes, viewInverse, nearest, farthest);
+        ExtendByClippedFace(frustumFace, boxPlanes, viewInverse, nearest, farthest);
     }
 }
 } // namespace

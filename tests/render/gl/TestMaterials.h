@@ -55,8 +55,8 @@ inline nMaterialPassTexts StandInPassTexts(uint32_t splits = 3)
     texts.towardsLight = "vec3 MoveTowardsLight(vec3 p, vec3 n, vec3 l, mat4 m) { return p; }";
     texts.psm = "pcf = ComputePCF(frag_viewpos, psm_0_projection_matrix, psm);";
     texts.splitShadow =
-        "float SplitShadow(vec3 p, vec3 n, mat4 m, mat4 f, sampler2DShadow s) { return 1.0; }";
-    texts.pssm = "pcf = SplitShadow(frag_viewpos, v_normal_view, pssm_0_projection_matrix, "
+        "float SplitShadow(vec3 p, vec3 n, vec3 g, mat4 m, mat4 f, sampler2DShadow s) { return 1.0; }";
+    texts.pssm = "pcf = SplitShadow(frag_viewpos, v_normal_view, v_normal_view, pssm_0_projection_matrix, "
                  "pssm_0_projection_matrix, pssm);";
     texts.splitCount = splits;
     return texts;
