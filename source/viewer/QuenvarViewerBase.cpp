@@ -57,8 +57,21 @@ bool QuenvarViewerBase::PreInitialise()
     m_engine.SetHeightmapNotFoundHook(OnHeightmapMissing);
     PrintBanner();
     PictureRegisterIOCodecs();
-    MountHostDirectory("", "view@cfile/");
+    m_workingDirectory = new nIOCFile(nString());
+    if (!nPlatform::Get().GetIOSystem().Mount(m_workingDirectory.Get(), "view@cfile/"))
+        nLogHolder::Get() << "[!] Failed to mount '' as 'view@cfile/'.\n";
     return true;
+}
+
+// The host reaches these through "view@cfile/" (StartupFile.h, the raytraced frames).
+void QuenvarViewerBase::AdmitCommandLinePaths()
+{
+    if (!m_workingDirectory)
+        return;
+    m_workingDirectory->Admit(m_configurationPath);
+    if (m_dataSourceKind == DataSourceArchive)
+        m_workingDirectory->Admit(m_dataSourcePath);
+    m_workingDirectory->Admit(m_raytraceOutputDirectory);
 }
 
 bool QuenvarViewerBase::MountHostDirectory(const char* root, const char* mountName)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/base/nList.h"
+#include "core/base/nSharedPtr.h"
+#include "core/io/nIOCFile.h"
 #include "core/nml/nMetaFile.h"
 #include "core/nml/nVariant.h"
 #include "engine/Quenvar.h"
@@ -212,9 +214,12 @@ private:
     bool m_startupBegun = false;       // something may be held that shut-down releases
     bool m_configurationNamed = false; // by "-C"
     bool m_configurationLoaded = false;
+    // "view@cfile/": a script's path stays inside it, the paths named on the command line need not.
+    nSharedPtr<nIOCFile> m_workingDirectory;
 
     // The command line of a run without arguments; false when no bootstrap file can be read.
     bool ReadBootstrap();
+    void AdmitCommandLinePaths();
     OptionResult ParseBaseOption(int argc, char** argv, int& index);
     bool AddDefine(nVariant* define);
 };

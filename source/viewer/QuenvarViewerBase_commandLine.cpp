@@ -32,6 +32,7 @@ bool QuenvarViewerBase::ParseCommandLine(int argc, char** argv)
         if (result == OptionRefused)
             return false;
     }
+    AdmitCommandLinePaths();
     return true;
 }
 

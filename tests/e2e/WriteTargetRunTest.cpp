@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -103,5 +104,56 @@ TEST_F(WriteTargetRun, AWriteIntoAnArchiveDataSourceIsRefusedWithoutAHostFolder)
               std::string::npos)
         << run.output;
     EXPECT_EQ(ScriptLines(run.output)[0], "picture false");
+}
+// A script's path never climbs out of where its writes are rooted, through "view@cfile/" or the data
+// folder, written or read: each is refused with its own line and answers false, and nothing lands
+// outside. A path whose ".." stays inside is written as before, and the host's own paths named on
+// the command line (the -R folder beside the working folder) still lead out of it.
+TEST_F(WriteTargetRun, APathThatClimbsOutOfItsRootIsRefused)
+{
+    const fs::path outside = directory.Path().parent_path() / (directory.Path().filename().string() + "-outside");
+    fs::create_directories(outside);
+    const std::string away = "../" + outside.filename().string();
+    const std::vector<std::string> escapes = {"view@cfile/" + away + "/a", "view@cfile/sub/../" + away + "/b",
+                                              "view@cfile/.\\\\..\\\\" + outside.filename().string() + "/c",
+                                              "view@cfile/" + outside.string() + "/d", "data-free/../../" + away + "/e"};
+    std::string script = "class S {\n  function OnSetup(s) {\n    local p = PictureNew(); PictureAlloc(p, 4, 4);\n";
+    for (const std::string& path : escapes)
+        script += "    print(PictureSaveTGA(p, \"" + path + ".tga\") + \" \" + MetafileSave(MetafileNew(), \"" + path +
+                  ".nml\") + \" \" + MetafileLoad(MetafileNew(), \"" + path + ".nml\"));\n";
+    script += "    print(PictureSaveTGA(p, \"view@cfile/sub/../inside.tga\") + \" \" + PictureSaveTGA(p, \"sub/../inside.tga\"));\n"
+              "  }\n  function OnUpdate(s) { SceneEnd(s); }\n}\n";
+    fs::create_directories(directory.Path() / "sub");
+    fs::create_directories(directory.Path() / "data/sub");
+    directory.WriteFile("data/s.nms", SceneFile);
+    directory.WriteFile("data/s.nut", script);
+    std::ofstream(outside / "b.nml") << "<NML=1.0>\n<Secret=1>\n";
+    const KestrunRun run = RunKestrun(directory.Path(), {"s.nms", "-r", "none", "-m", "none", "-CC", CoreData,
+                                                         "-ignore_missing", "-f", "data", "-R", away + "/frames",
+                                                         "-Rw", "4", "-Rh", "4", "-time_live", "30"});
+    const bool framed = fs::exists(outside / "frames/out_00000.tga");
+    fs::remove_all(outside / "frames");
+    const std::vector<fs::path> landed{fs::directory_iterator(outside), fs::directory_iterator()};
+    fs::remove_all(outside);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(ScriptLines(run.output), (std::vector<std::string>{"false false false", "false false false",
+                                                                  "false false false", "false false false",
+                                                                  "false false false", "true true"}))
+        << run.output;
+    for (const char* line : {"[!] '../", "[!] 'sub/../", "[!] '.\\..\\", "[!] '/"})
+        EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
+    EXPECT_NE(run.output.find("[!] '" + away + "/a.nml' leads out of the working directory; refused.\n[!] Failed to "
+                              "open 'view@cfile/" + away + "/a.nml'.\n[!] Could not access file '" + away + "/a.nml'.\n"),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("[!] 'data-free/../../" + away + "/e.tga' leads out of the mounted directory 'data'; "
+                              "refused.\n[!] Cannot write to"),
+              std::string::npos)
+        << run.output;
+    ASSERT_EQ(landed.size(), 1u) << "only the file the test put there";
+    EXPECT_EQ(landed[0].filename(), "b.nml");
+    EXPECT_TRUE(fs::exists(directory.Path() / "inside.tga"));
+    EXPECT_TRUE(fs::exists(directory.Path() / "data/inside.tga"));
+    EXPECT_TRUE(framed) << "the -R folder named on the command line";
 }
 } // namespace

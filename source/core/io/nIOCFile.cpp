@@ -41,16 +41,58 @@ bool StaysInside(const nString& path)
     return true;
 }
 
+bool IsAbsolute(const nString& path)
+{
+    return path.GetLength() > 0 && (path.GetText()[0] == '/' || path.GetText()[0] == '\\');
 }
 
-// A directory mounted with an empty root is the working directory and the paths the user gives
-// on the command line, which may lead anywhere; any other root contains its paths.
+}
+
+// A directory mounted with a root contains its paths, an absolute one too (it is taken under the
+// root). The working directory, mounted with an empty root, would take an absolute path as the
+// host's: only what the user named on the command line may lead out of it.
+bool nIOCFile::Reaches(const nString& path) const
+{
+    return (StaysInside(path) && !(m_root.IsEmpty() && IsAbsolute(path))) || IsAdmitted(path);
+}
+
 bool nIOCFile::Contains(const nString& path) const
 {
-    if (m_root.IsEmpty() || StaysInside(path))
+    if (Reaches(path))
         return true;
-    nLogHolder::Get() << "[!] '" << path << "' leads out of the mounted directory '" << m_root << "'; refused.\n";
+    if (m_root.IsEmpty())
+        nLogHolder::Get() << "[!] '" << path << "' leads out of the working directory; refused.\n";
+    else
+        nLogHolder::Get() << "[!] '" << path << "' leads out of the mounted directory '" << m_root << "'; refused.\n";
     return false;
+}
+
+void nIOCFile::Admit(const nString& hostPath)
+{
+    if (!hostPath.IsEmpty())
+        m_admitted.PushBack(hostPath);
+}
+
+bool nIOCFile::IsAdmitted(const nString& path) const
+{
+    for (auto* node = m_admitted.GetHead(); node; node = node->next)
+    {
+        const nString& admitted = node->value;
+        const uint32_t length = admitted.GetLength();
+        if (path.GetLength() < length || std::memcmp(path.GetText(), admitted.GetText(), length) != 0)
+            continue;
+        const char* rest = path.GetText() + length;
+        const bool atComponent = *rest == '\0' || *rest == '/' || *rest == '\\' || admitted.GetText()[length - 1] == '/';
+        if (atComponent && StaysInside(nString(rest)))
+            return true;
+    }
+    return false;
+}
+
+// A probe says nothing of a path it may not reach; the open that follows does.
+bool nIOCFile::Holds(const nString& path)
+{
+    return Reaches(path) && nIOBase::Holds(path);
 }
 
 void nIOCFile::GetNativePath(nString& out, const nString& path)
@@ -77,7 +119,7 @@ void nIOCFile::GetRelativePath(nString& out, const nString& nativePath)
 
 nIOFolderState nIOCFile::GetFolderState(const nString& folder)
 {
-    if (!StaysInside(folder) && !m_root.IsEmpty())
+    if (!Reaches(folder))
         return nIOFolderState::Unknown;
     std::error_code error;
     const std::filesystem::file_status status =

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/base/nList.h"
 #include "core/io/nIOBase.h"
 #include "platform/nstring/nString.h"
 
@@ -12,11 +13,16 @@ public:
     explicit nIOCFile(const nString& root) : m_root(root) {}
 
     const nString& GetRoot() const { return m_root; }
+    // A path named on the command line (an output folder, a configuration or archive file): the
+    // working directory, mounted with an empty root, reaches it and what lies inside it even when it
+    // leads out of the working directory.
+    void Admit(const nString& hostPath);
 
     void GetNativePath(nString& out, const nString& path) override;
     void GetRelativePath(nString& out, const nString& nativePath) override;
     bool GetWriteTarget(nString& out, const nString& path) override;
     nIOFolderState GetFolderState(const nString& folder) override;
+    bool Holds(const nString& path) override;
     nIOHandle* Open(const nString& path, int mode) override;
     void Close(nIOHandle* handle) override;
     bool Commit(nIOHandle* handle) override;
@@ -27,7 +33,11 @@ public:
     size_t Write(nIOHandle* handle, const void* buffer, size_t size) override;
 
 private:
+    // Whether the path stays where this directory may reach; Contains says so when it does not.
+    bool Reaches(const nString& path) const;
     bool Contains(const nString& path) const;
+    bool IsAdmitted(const nString& path) const;
 
     nString m_root;
+    nList<nString> m_admitted;
 };

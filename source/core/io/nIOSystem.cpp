@@ -146,10 +146,17 @@ void nIOSystem::CloseHandle(nIOHandle* handle)
         handle->Close();
 }
 
+// A probe: a path a back end refuses is not there, and only the open that follows says why.
 bool nIOSystem::Exists(const nString& path)
 {
-    std::unique_ptr<nIOHandle> handle(Open(path, IOModeRead));
-    return handle != nullptr;
+    if (path.IsEmpty())
+        return false;
+    if (const nIOMountPoint* mount = FindMatchingMount(path))
+        return mount->GetBase()->Holds(nString(path.GetText() + mount->GetPrefix().GetLength()));
+    for (auto* node = m_roots.GetTail(); node; node = node->prev)
+        if (node->value->Holds(path))
+            return true;
+    return false;
 }
 
 uint64_t nIOSystem::GetFileSize(const nString& path)
