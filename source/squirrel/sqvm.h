@@ -12,6 +12,8 @@ constexpr SQInteger kMaxNestedCalls = 200;
 constexpr SQInteger kErrorHandlerNesting = 8;
 constexpr SQInteger kMaxCallDepth = 16000;
 constexpr SQInteger kNativeStackRoom = 1024;
+// Slots the script loop may push above a frame's own to call a metamethod or a _get/_set.
+constexpr SQInteger kLoopCallRoom = 16;
 constexpr SQInteger kInitialStackSlots = 4096;
 // The most slots a stack may have, the main VM's and every thread's.
 constexpr SQInteger kMaxStackSlots = 1 << 17;
@@ -225,6 +227,8 @@ struct SQVM : SQRefCounted {
     // Closes the open outers on slots at or above `from`; keepValues false only detaches them.
     void CloseOuters(SQObjectPtr* from, bool keepValues = true);
     bool EnterFrame(SQClosure* closure, SQObjectPtr* base, SQInteger nargs, SQObjectPtr*& sp);
+    // Room for a frame whose slots end at `end`; false when the stack would overflow.
+    bool MakeFrameRoom(SQInteger end);
     // The frame of a script call made from the script loop.
     SQCallInfo* PushFrame(SQClosure* closure, SQObjectPtr* base, SQFrameResult result) {
         SQCallInfo& frame = _calls.emplace_back();

@@ -187,7 +187,8 @@ bool SQVM::CallNative(SQNativeClosure* nc, SQInteger nargs, SQObjectPtr* base, S
         return RaiseError("stack overflow");
     }
     SQInteger nouters = (SQInteger)nc->_outers.size();
-    if (!HasRoom(nouters + kNativeStackRoom / 2)) return RaiseError("stack overflow");
+    // Natives push into room that is made as they push.
+    if (_top + nouters + kNativeStackRoom / 2 + 1 > _stacklimit) return RaiseError("stack overflow");
     if (!CheckParams(this, nc, nargs, base)) return false;
     if (nc->_env) base[0] = nc->_env->_obj;
     SQInteger newbase = base - _stack;

@@ -5,15 +5,21 @@
 
 // Frames of the script loop: entering one, and moving a generator's frame out of the stack and back.
 
+// A frame whose slots end at `end` must leave room for the natives it calls within the stack's
+// limit; only its own slots, and those the loop pushes above them to call a metamethod, are made
+// now (a suspended thread drops its unused slots while it waits, so making the natives' room at
+// every wakeup would cost more than the wakeup).
+bool SQVM::MakeFrameRoom(SQInteger end) {
+    if (end + kNativeStackRoom + 1 > _stacklimit || _calls.size() >= (size_t)kMaxCallDepth) return false;
+    return end + kLoopCallRoom <= _stacksize || GrowStack(end + kLoopCallRoom);
+}
+
 // Binds the arguments at base (`this` first) to the parameters: missing trailing ones take
 // their defaults, extra ones go to `vargv` when the function takes varargs.
 bool SQVM::EnterFrame(SQClosure* closure, SQObjectPtr* base, SQInteger nargs, SQObjectPtr*& sp) {
     SQFunctionProto* f = closure->_function;
     SQInteger nparams = f->NumParams();
-    SQInteger needed = (base - _stack) + f->_stacksize + kNativeStackRoom + 1;
-    if ((needed > _stacksize && !GrowStack(needed)) || _calls.size() >= (size_t)kMaxCallDepth) {
-        return RaiseError("stack overflow");
-    }
+    if (!MakeFrameRoom((base - _stack) + f->_stacksize)) return RaiseError("stack overflow");
     if (nargs != nparams && !f->Takes(nargs)) return RaiseError("wrong number of parameters");
     if (nargs < nparams) {
         SQInteger firstDefault = nparams - f->_ndefaults;
@@ -62,9 +68,8 @@ void SQVM::SaveGenerator(SQGenerator* g, SQObjectPtr* base, SQObjectPtr* sp, con
 bool SQVM::CanResume(SQGenerator* g, SQObjectPtr* base) {
     if (g->_state == SQGeneratorState::Running) return RaiseError("resuming active generator");
     if (g->_state == SQGeneratorState::Dead) return RaiseError("resuming dead generator");
-    SQInteger needed = (base - _stack) + (SQInteger)g->_stack.size() +
-                       _closure(g->_closure)->_function->_stacksize + kNativeStackRoom + 1;
-    if ((needed > _stacksize && !GrowStack(needed)) || _calls.size() >= (size_t)kMaxCallDepth) {
+    if (!MakeFrameRoom((base - _stack) + (SQInteger)g->_stack.size() +
+                       _closure(g->_closure)->_function->_stacksize)) {
         return RaiseError("stack overflow");
     }
     return true;
