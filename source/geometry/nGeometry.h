@@ -106,6 +106,12 @@ public:
     void BuildPolygonBindingOffsets();
     bool AllocateSkin(uint32_t count);
     uint32_t GetBoneCount() const { return boneNames.GetCount(); }
+    // Bones and a weight record for every vertex: its bones place its vertices. A skin without
+    // weights places nothing, and the geometry is drawn, traced and bounded as stored.
+    bool HasSkinWeights() const
+    {
+        return GetBoneCount() != 0 && vertices.GetCount() != 0 && weights.GetCount() >= vertices.GetCount();
+    }
     uint32_t GetUVSetCount() const;
     uint32_t GetBindingTotal() const;
     uint32_t* GetPolygonBindings(uint32_t polygon) { return bindings.At(polygons.At(polygon)->firstBinding); }

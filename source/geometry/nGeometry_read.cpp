@@ -159,6 +159,9 @@ void nGeometry::ReadSkin(const nMetaTag& tag)
                 *boneMatrices.At(index - 1) = nMatrix4();
     }
     const nMetaTag* weightTag = tag.GetTag("Weights");
+    if (!weightTag && boneCount != 0)
+        nLogHolder::Get() << "[!] Geometry '" << GetNameText()
+                          << "' has bones but no weights: it is drawn as stored.\n";
     if (!weightTag || boneCount == 0)
         return;
     if (weightTag->GetChildCount() != vertices.GetCount())

@@ -167,7 +167,7 @@ bool nSceneBIH::AddObject(nMObject* item, nGeometry* geometry, nGeometry* traced
 {
     if (m_objectCount >= m_objects.GetCount() || !IsTraceable(traced))
         return false;
-    if (skin.matrices && skin.count && traced->GetBoneCount() && traced->weights.GetCount())
+    if (skin.matrices && skin.count && traced->HasSkinWeights())
     {
         nGeometry* copy = CreateSkinnedGeometry(*traced, skin.matrices, skin.count);
         if (!copy)

@@ -80,6 +80,13 @@ std::string SpotLamp(const std::string& tags = "")
 {
     return Light(At(0, 16, 0), At(0, 0, 11), Cone + tags);
 }
+// A spot whose cone (with its edge) opens wider than a right angle, hung low over the floor.
+const std::string WideCone =
+    "<Type=\"Spot\"><ConeAngle=1.3><EdgeAngle=0.4><VolumeRange=60.0><DiffuseIntensity=2.0>";
+std::string WideSpotLamp(const std::string& tags = "")
+{
+    return Light(At(0, 3, 10), At(0, 0, 10), WideCone + tags);
+}
 // A spot above and left of the box, whose shadow falls to its right, in the view.
 std::string SideSpotLamp(const std::string& tags = "")
 {
@@ -121,6 +128,7 @@ const std::vector<Row>& Table()
         {"point_range", PointLamp("<Range=9.0>"), "", true, ""},
         {"spot", SpotLamp(), "", true, ""},
         {"spot_range", SpotLamp("<Range=40.0>"), "", true, ""},
+        {"spot_wide_range", WideSpotLamp("<Range=12.0>"), "", true, ""},
         {"point_shadow", Block + PointLamp(Shadow), "", true, ""},
         {"point_no_shadow", Block + PointLamp(), "", true, ""},
         {"spot_shadow", Block + SideSpotLamp(Shadow), "", true, ""},

@@ -325,6 +325,52 @@ TEST_P(PostChainRun, SSAOLeavesNoBandAlongTheFramesEdges)
     }
 }
 
+// The same receding face where the occlusion's target and the frame do not share their texels: in
+// FX textures of half the frame's size, and in a frame of odd height, whose top row the 2 x 2
+// blocks of fragments straddle. No row of the face darkens by more than a level on average.
+TEST_P(PostChainRun, SSAOLeavesARecedingFaceEvenInAHalfSizeTargetAndAtAnOddHeight)
+{
+    const std::string geometry = Geometry(
+        Grey, {{{{-12.0f, -4.0f, 4.0f}, {-12.0f, 8.0f, 16.0f}, {12.0f, 8.0f, 16.0f}, {12.0f, -4.0f, 4.0f}}}});
+    const std::string technique = Deferred() ? "<Technique=\"Deferred\">" : "";
+    const auto frame = [&](uint32_t height, const std::string& scene, const std::string& configuration)
+    {
+        directory.WriteFile("engine.cfg", "<NML=1.0>\n<Width=320><Height=" + std::to_string(height) + ">" +
+                                              technique + configuration + "\n");
+        directory.WriteFile("s.nms", scene);
+        directory.WriteFile("shapes.nmg", geometry);
+        std::filesystem::remove(directory.Path() / "grab.tga");
+        const KestrunRun ran = RunKestrun(directory.Path(), {"s.nms", "-r", "egl2", "-m", "none", "-CC",
+                                                             FrameGrab::CoreData, "-C", "engine.cfg"});
+        EXPECT_EQ(ran.output.find("[!]"), std::string::npos) << ran.output;
+        std::ifstream in(directory.Path() / "grab.tga", std::ios::binary);
+        FrameGrab::Frame pixels;
+        EXPECT_TRUE(
+            FrameGrab::FrameOfTga(std::string(std::istreambuf_iterator<char>(in), {}), Width, height, pixels))
+            << ran.output;
+        return pixels;
+    };
+    const std::string ssao = Scene(Black, "<PostProcess=<SSAO=<Strength=1.0>>>");
+    for (const auto& [height, configuration] :
+         {std::pair<uint32_t, std::string>{240, "<PostProcess=<SSAO=<FastBlur=False>><FX=<Scale=2>>>"},
+          {241, ""},
+          {241, "<PostProcess=<SSAO=<FastBlur=False>>>"}})
+    {
+        SCOPED_TRACE("height " + std::to_string(height) + " " + configuration);
+        const FrameGrab::Frame plain = frame(height, Scene(Black), configuration);
+        const FrameGrab::Frame occluded = frame(height, ssao, configuration);
+        ASSERT_EQ(plain.size(), size_t(Width) * height * 3);
+        ASSERT_EQ(occluded.size(), plain.size());
+        for (uint32_t y = 0; y < height; ++y)
+        {
+            double darkening = 0.0;
+            for (uint32_t x = 0; x < Width; ++x)
+                darkening += plain[(size_t(y) * Width + x) * 3] - occluded[(size_t(y) * Width + x) * 3];
+            EXPECT_LE(darkening / Width, 1.0) << "row " << y;
+        }
+    }
+}
+
 std::string TechniqueName(const testing::TestParamInfo<bool>& info)
 {
     return info.param ? "Deferred" : "Forward";

@@ -186,4 +186,52 @@ class S {
         EXPECT_NEAR(RedColumns(ReadFile(directory.Path() / trace)).first, first, 2) << trace;
 }
 
+// A skin whose file gives no weights places nothing: the GPU frame and the raytrace both show the
+// square where it is stored (bone 0 bound to BoneA at the origin), and the file is reported once.
+TEST(SkinRun, ASkinWithoutWeightsIsDrawnAsStored)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no display";
+    TemporaryDirectory directory;
+    std::string quad = SkinnedQuad;
+    const size_t weights = quad.find("<Weights=");
+    quad.erase(weights, quad.find(">>>>\n") + 2 - weights);
+    directory.WriteFile("quad.nmg", quad);
+    directory.WriteFile("s.nms", SkinnedScene);
+    // The GPU run grabs its third frame; the run with the null renderer raytraces every frame.
+    const auto script = [](const std::string& grab)
+    {
+        return "class S {\n  frames = 0;\n  function OnRenderDone(s) {\n    if (++frames != 3) return;\n" +
+               grab + "    SceneEnd(s);\n  }\n}\n";
+    };
+    directory.WriteFile("s.nut",
+                        script("    local g = PictureNew();\n    RendererGrabDisplayToPicture(g_render, g);\n"
+                               "    PictureSaveTGA(g, \"grab.tga\");\n"));
+    directory.WriteFile("engine.cfg", "<NML=1.0>\n<Width=320><Height=240>\n");
+    const std::string said = "[!] Geometry 'quad.nmg' has bones but no weights: it is drawn as stored.\n";
+    const KestrunRun gpu = RunKestrun(directory.Path(), {"s.nms", "-r", "egl2", "-m", "none", "-CC",
+                                                         FrameGrab::CoreData, "-C", "engine.cfg"});
+    ASSERT_EQ(gpu.exitCode, 0) << gpu.output;
+    const auto once = [&](const std::string& output)
+    {
+        const size_t first = output.find(said);
+        return first != std::string::npos && output.find(said, first + 1) == std::string::npos;
+    };
+    EXPECT_TRUE(once(gpu.output)) << gpu.output;
+    directory.WriteFile("s.nut", script(""));
+    const KestrunRun offline =
+        RunKestrun(directory.Path(), {"s.nms", "-r", "none", "-m", "none", "-CC", FrameGrab::CoreData, "-R",
+                                      "frames", "-Rw", "320", "-Rh", "240"});
+    ASSERT_EQ(offline.exitCode, 0) << offline.output;
+    EXPECT_TRUE(once(offline.output)) << offline.output;
+
+    const auto [first, last] = RedColumns(ReadFile(directory.Path() / "grab.tga"));
+    ASSERT_GE(first, 0) << "the GPU frame shows no square";
+    EXPECT_LT(first, int(Width / 2));
+    EXPECT_GT(last, int(Width / 2));
+    const auto [tracedFirst, tracedLast] = RedColumns(ReadFile(directory.Path() / "frames/out_00002.tga"));
+    EXPECT_NEAR(tracedFirst, first, 2);
+    EXPECT_NEAR(tracedLast, last, 2);
+}
+
 } // namespace

@@ -141,7 +141,7 @@ void nObject::GetMinMax(nMinMax& out)
         nItem::GetMinMax(out);
         return;
     }
-    if (!m_skin || m_skin->GetCount() == 0)
+    if (!m_skin || m_skin->GetCount() == 0 || !m_geometry->HasSkinWeights())
     {
         out = m_geometry->box;
         return;

@@ -2,9 +2,11 @@
 
 #include "core/math/nFrustum.h"
 #include "core/math/nMinMax.h"
+#include "core/math/nScalar.h"
 #include "render/gl/nEGLDisplayList.h"
 #include "render/nRenderItem.h"
 
+#include <algorithm>
 #include <new>
 
 nGPULightCullDisplayListJob::nGPULightCullDisplayListJob(nLightSource& light,
@@ -38,27 +40,36 @@ bool nGPULightCullDisplayListJob::Run(nJobQueue&)
     return true;
 }
 
+// Whether the list's box, grown by reach on every side, holds the lamp.
+bool nGPULightCullDisplayListJob::WithinReach(const nGPURenderPrimitive& primitive, float reach) const
+{
+    const nVector position = m_world.GetTranslation();
+    const nVector world(position.x, position.y, position.z, 1.0f);
+    nVector local;
+    primitive.item->GetRenderInverseMatrix().TransformVector4Array(&local, &world, 1);
+    const nVector& minimum = primitive.displayList->GetMinimum();
+    const nVector& maximum = primitive.displayList->GetMaximum();
+    return local.x >= minimum.x - reach && local.x <= maximum.x + reach && local.y >= minimum.y - reach &&
+           local.y <= maximum.y + reach && local.z >= minimum.z - reach && local.z <= maximum.z + reach;
+}
+
 bool nGPULightCullDisplayListJob::Keeps(const nGPURenderPrimitive& primitive) const
 {
     if (!primitive.item || !primitive.displayList)
         return true;
-    const nEGLDisplayList& list = *primitive.displayList;
     if (m_settings.type == nLightSourceSettings::TypePoint)
-    {
-        const float range = m_settings.range;
-        if (range <= 0.0f)
-            return true;
-        const nVector position = m_world.GetTranslation();
-        const nVector world(position.x, position.y, position.z, 1.0f);
-        nVector local;
-        primitive.item->GetRenderInverseMatrix().TransformVector4Array(&local, &world, 1);
-        const nVector& minimum = list.GetMinimum();
-        const nVector& maximum = list.GetMaximum();
-        return local.x >= minimum.x - range && local.x <= maximum.x + range && local.y >= minimum.y - range &&
-               local.y <= maximum.y + range && local.z >= minimum.z - range && local.z <= maximum.z + range;
-    }
+        return m_settings.range <= 0.0f || WithinReach(primitive, m_settings.range);
     if (m_settings.type == nLightSourceSettings::TypeSpot)
     {
+        // A cone that opens to a right angle or wider has no perspective frustum (the tangent of
+        // its half-angle is infinite or negative): the box of its reach around the lamp holds it.
+        if (m_settings.coneAngle + m_settings.edgeAngle >= 0.5f * kPi)
+        {
+            const float reach = m_settings.range > 0.0f ? std::min(m_settings.range, m_settings.volumeRange)
+                                                        : m_settings.volumeRange;
+            return WithinReach(primitive, reach);
+        }
+        const nEGLDisplayList& list = *primitive.displayList;
         const nMinMax box(list.GetMinimum(), list.GetMaximum());
         return m_light.GetLightFrustum().TestMinMax(box, &primitive.item->GetRenderWorldMatrix()) !=
                nFrustum::Outside;

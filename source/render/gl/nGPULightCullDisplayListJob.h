@@ -26,6 +26,7 @@ public:
 
 private:
     bool Keeps(const nGPURenderPrimitive& primitive) const;
+    bool WithinReach(const nGPURenderPrimitive& primitive, float reach) const;
 
     nLightSource& m_light;
     nLightSourceSettings m_settings;

@@ -43,7 +43,7 @@ nRenderGeometry* nGPURenderer::SetupGeometry(nGeometry* geometry)
     }
     // A material may dress skinned and unskinned geometries alike: it keeps a program set for each,
     // and the set of these vertices is made now rather than at their first draw.
-    const bool skinned = geometry->GetBoneCount() != 0;
+    const bool skinned = geometry->HasSkinWeights();
     for (uint32_t index = 0; index < geometry->materials.GetCount(); ++index)
     {
         nMaterial* material = geometry->GetMaterial(index);

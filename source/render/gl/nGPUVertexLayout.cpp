@@ -4,6 +4,7 @@
 #include "core/math/nColor.h"
 #include "render/gl/nGPUGeometryStreams.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -20,6 +21,43 @@ int8_t SignedByte(float value)
 uint8_t UnsignedByte(float value)
 {
     return nColor::ComponentToByte(value);
+}
+
+// Weights as bytes that sum to 255 whenever some weight is above zero: the skinned programs blend
+// the bone matrices with them as they are, and bytes each rounded down (0.5 and 0.5 to 127 and
+// 127) would scale the vertex's w, and with it its lit and stored view position, below 1. Each
+// share is rounded down, then the shares that lost most take one more each. Weights below zero or
+// no number count as zero.
+void PackWeights(const float* weights, uint8_t* out)
+{
+    float shares[4] = {};
+    float total = 0.0f;
+    for (int i = 0; i < 4; ++i)
+    {
+        shares[i] = weights[i] > 0.0f ? weights[i] : 0.0f;
+        total += shares[i];
+    }
+    if (!(total > 0.0f) || !std::isfinite(total))
+    {
+        for (int i = 0; i < 4; ++i)
+            out[i] = UnsignedByte(shares[i]);
+        return;
+    }
+    int given = 0;
+    for (int i = 0; i < 4; ++i)
+    {
+        shares[i] = shares[i] / total * 255.0f;
+        out[i] = static_cast<uint8_t>(std::min(std::floor(shares[i]), 255.0f));
+        given += out[i];
+    }
+    for (; given < 255; ++given)
+    {
+        int most = 0;
+        for (int i = 1; i < 4; ++i)
+            if (shares[i] - float(out[i]) > shares[most] - float(out[most]))
+                most = i;
+        ++out[most];
+    }
 }
 
 void PackSigned3(const float* from, uint8_t* out)
@@ -80,8 +118,6 @@ void nGPUVertexLayout::Pack(const nGPUGeometryStreams& streams, uint32_t index, 
     if (offsets[Skin] >= 0)
     {
         memcpy(out + offsets[Skin], Streams::At(streams.boneIndices, streams.boneIndexStride, index), 4);
-        const float* weights = Streams::At(streams.boneWeights, streams.boneWeightStride, index);
-        for (int i = 0; i < 4; ++i)
-            out[offsets[Skin] + 4 + i] = UnsignedByte(weights[i]);
+        PackWeights(Streams::At(streams.boneWeights, streams.boneWeightStride, index), out + offsets[Skin] + 4);
     }
 }

@@ -35,7 +35,7 @@ public:
     TrilistBuilder(const nGeometry& geometry, uint32_t triangleLimit)
         // Capped so that three indices per triangle always count in 32 bits.
         : m_geometry(geometry), m_triangleLimit(std::min(triangleLimit, UINT32_MAX / 3 - UINT16_MAX)),
-          m_skinned(geometry.vertices.GetCount() > 0 && geometry.weights.GetCount() >= geometry.vertices.GetCount())
+          m_skinned(geometry.HasSkinWeights())
     {
     }
 

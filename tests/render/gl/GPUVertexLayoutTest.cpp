@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -54,8 +55,42 @@ TEST(GPUVertexLayoutTest, FullVertexPacksInOrder)
     float uv[2];
     memcpy(uv, vertex + 28, 8);
     EXPECT_EQ(uv[1], 3.0f);
-    const uint8_t skin[] = {1, 2, 3, 4, 255, 0, 127, 0};
+    // The weights' shares of 255.
+    const uint8_t skin[] = {1, 2, 3, 4, 170, 0, 85, 0};
     EXPECT_EQ(memcmp(vertex + 36, skin, 8), 0);
+}
+
+// The skinned programs blend bone matrices with the bytes as they are: they sum to 255 whenever a
+// weight is above zero, the shares that lost most in rounding down taking one more each.
+TEST(GPUVertexLayoutTest, WeightBytesSumTo255)
+{
+    struct Case
+    {
+        std::array<float, 4> weights;
+        std::array<int, 4> bytes;
+    };
+    const float third = 1.0f / 3.0f;
+    for (const Case& c : std::vector<Case>{{{0.5f, 0.5f, 0.0f, 0.0f}, {128, 127, 0, 0}},
+                                           {{third, third, third, 0.0f}, {85, 85, 85, 0}},
+                                           {{0.1f, 0.2f, 0.3f, 0.4f}, {26, 51, 76, 102}},
+                                           {{128.0f / 255.0f, 0.0f, 127.0f / 255.0f, 0.0f}, {128, 0, 127, 0}},
+                                           {{0.0f, 0.0f, 0.0f, 0.0f}, {0, 0, 0, 0}},
+                                           {{-1.0f, std::nanf(""), 2.0f, 0.0f}, {0, 0, 255, 0}}})
+    {
+        const float positions[] = {0, 0, 0};
+        const uint8_t bones[] = {0, 1, 2, 3};
+        nGPUGeometryStreams streams;
+        streams.vertexCount = 1;
+        streams.positions = positions;
+        streams.boneIndices = bones;
+        streams.boneWeights = c.weights.data();
+        nGPUVertexLayout layout;
+        layout.Compute(streams);
+        uint8_t vertex[20];
+        layout.Pack(streams, 0, vertex);
+        const uint8_t* bytes = vertex + layout.offsets[nGPUVertexLayout::Skin] + 4;
+        EXPECT_EQ((std::array<int, 4>{bytes[0], bytes[1], bytes[2], bytes[3]}), c.bytes) << c.weights[0];
+    }
 }
 
 TEST(GPUVertexLayoutTest, ValuesOutsideTheByteRangePackAtItsEnds)

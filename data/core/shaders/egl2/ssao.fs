@@ -28,15 +28,51 @@ float3 ViewPosition(float2 uv, float depth)
 	return float3(ndc.x * depth / (u_zoom * ViewportRatio()), ndc.y * depth / u_zoom, depth);
 }
 
+// Whether a point of the frame lies within the centres of the viewport's outer texels, where a
+// read takes a texel of the viewport and not the edge held past it.
+bool InsideViewport(float2 uv)
+{
+	float2 edge = 0.5 * u_ibs;
+	return all(greaterThanEqual(uv, ViewportOrigin() + edge)) &&
+	       all(lessThanEqual(uv, ViewportOrigin() + ViewportSpan() - edge));
+}
+
+// The surface's step to the neighbouring texel one way along an axis or the other: the one that
+// lies in the viewport, and of two the one nearer in depth, so that a step does not cross a
+// silhouette.
+float3 SurfaceStep(float2 uv, float3 position, float2 texel)
+{
+	float3 ahead = ViewPosition(uv + texel, ViewDepth(uv + texel)) - position;
+	float3 behind = position - ViewPosition(uv - texel, ViewDepth(uv - texel));
+	if (!InsideViewport(uv + texel))
+		return behind;
+	if (!InsideViewport(uv - texel))
+		return ahead;
+	return abs(ahead.z) < abs(behind.z) ? ahead : behind;
+}
+
 // The deferred G-buffer keeps the surface's normal beside its depth. Its depth is a half float,
 // held in steps of up to 1/2048 of its value: a normal rebuilt from its changes across the screen
 // would face the camera along runs of equal steps and tilt far over where a step jumps, and the
-// surface would occlude itself in bands. The forward depth texture is fine enough to rebuild from.
+// surface would occlude itself in bands. The forward depth texture is fine enough to rebuild from,
+// from its own neighbouring texels: the changes between the fragments of a 2 x 2 block would read
+// the edge held past the viewport in a block that straddles it (the top row of a frame of odd
+// height) and, in a target smaller than the frame, steps of one or two texels by turns.
 float3 SurfaceNormal(float2 uv, float3 position)
 {
-	float3 rebuilt = normalize(cross(dFdx(position), dFdy(position)));
 	float3 stored = texture2D(u_depth, uv).xyz;
-	return u_deferred > 0.5 && dot(stored, stored) > 0.0 ? normalize(stored) : rebuilt;
+	if (u_deferred > 0.5 && dot(stored, stored) > 0.0)
+		return normalize(stored);
+	return normalize(cross(SurfaceStep(uv, position, float2(u_ibs.x, 0.0)),
+	                       SurfaceStep(uv, position, float2(0.0, u_ibs.y))));
+}
+
+// The centre of the frame's texel under the fragment. In a target smaller than the frame a
+// fragment's centre falls on a border between texels, where a read would take either by turns; it
+// takes the one past the border.
+float2 TexelCentre(float2 uv)
+{
+	return (floor(uv / u_ibs + 0.25) + 0.5) * u_ibs;
 }
 
 // Screen-space ambient occlusion: twelve points in the hemisphere above the surface, within
@@ -49,14 +85,15 @@ float3 SurfaceNormal(float2 uv, float3 position)
 // u_strength).
 void main()
 {
-	float depth = ViewDepth(v_uv);
+	float2 uv = TexelCentre(v_uv);
+	float depth = ViewDepth(uv);
 	if (depth > u_distance)
 	{
 		%out.color% = float4(0.0, 0.0, 0.0, 0.0);
 		return;
 	}
-	float3 position = ViewPosition(v_uv, depth);
-	float3 normal = SurfaceNormal(v_uv, position);
+	float3 position = ViewPosition(uv, depth);
+	float3 normal = SurfaceNormal(uv, position);
 	if (dot(normal, position) > 0.0)
 		normal = -normal;
 	float3 turn = texture2D(u_noise, fract(%in.fragcoord%.xy / 64.0)).xyz * 2.0 - 1.0;
@@ -65,7 +102,6 @@ void main()
 	float3 bitangent = cross(normal, tangent);
 	float occlusion = 0.0;
 	float counted = 0.0;
-	float2 edge = 0.5 * u_ibs;
 	for (int i = 0; i < 12; ++i)
 	{
 		float share = (float(i) + 0.5) / 12.0;
@@ -79,8 +115,7 @@ void main()
 			continue;
 		float2 probeNDC = float2(probe.x * u_zoom * ViewportRatio() / probe.z, probe.y * u_zoom / probe.z);
 		float2 probeUV = (probeNDC * 0.5 + 0.5) * ViewportSpan() + ViewportOrigin();
-		if (any(lessThan(probeUV, ViewportOrigin() + edge)) ||
-		    any(greaterThan(probeUV, ViewportOrigin() + ViewportSpan() - edge)))
+		if (!InsideViewport(probeUV))
 			continue;
 		counted += 1.0;
 		float surface = ViewDepth(probeUV);
