@@ -134,6 +134,7 @@ using Pixel = std::array<int, 3>; // R, G, B
 const char* const SmallMapTwoSplits = "<ShadowMapping=<Size=512><PSSM=<Split=2>>>";
 const char* const LargeMapFourSplits = "<ShadowMapping=<Size=4096><PSSM=<Split=4>>>";
 const char* const WidestFilter = "<ShadowMapping=<PCF=<Quality=0>>>";
+const char* const SmallMapFourSplits = "<ShadowMapping=<Size=512><PSSM=<Split=4>>>";
 
 // Each scene runs under both techniques, named by the parameter as engine.cfg gives "Technique".
 class ShadowRun : public testing::TestWithParam<const char*>
@@ -396,14 +397,14 @@ TEST_P(SunShadowRun, ASunsShadowLeavesTheSlopeBehindATerrainsRidgeLit)
 // every sampled row its shadow starts at its foot (the floor two pixels beside it is very dark)
 // and the blur of its far edge widens smoothly as the depth grows, never by a jump where the
 // shadow passes from one split into the next, with the default splits and map, two splits of a
-// small map and four of a large one.
+// small map, four of a large one, the widest filter and four splits of a small map.
 TEST_P(SunShadowRun, ASunsShadowStartsAtItsCasterAndBlursWithoutASeam)
 {
     directory.WriteFile("floor.nmg",
                         Quad({Corner{-20, 0, -5}, Corner{-20, 0, 35}, Corner{20, 0, 35}, Corner{20, 0, -5}}));
     directory.WriteFile("wall.nmg", BrightBox({0.9f, 0.0f, 2.0f}, {1.1f, 0.6f, 26.0f}));
     for (const float elevation : {0.2f, 1.2f})
-        for (const char* map : {"", SmallMapTwoSplits, LargeMapFourSplits, WidestFilter})
+        for (const char* map : {"", SmallMapTwoSplits, LargeMapFourSplits, WidestFilter, SmallMapFourSplits})
         {
             SCOPED_TRACE(std::to_string(elevation) + " " + map);
             Run(CasterOnFloorScene("wall.nmg", elevation, "<Shadow=\"Map\">"), map);
