@@ -134,6 +134,7 @@ using Pixel = std::array<int, 3>; // R, G, B
 const char* const SmallMapTwoSplits = "<ShadowMapping=<Size=512><PSSM=<Split=2>>>";
 const char* const LargeMapFourSplits = "<ShadowMapping=<Size=4096><PSSM=<Split=4>>>";
 const char* const WidestFilter = "<ShadowMapping=<PCF=<Quality=0>>>";
+const char* const SmallMapFourSplits = "<ShadowMapping=<Size=512><PSSM=<Split=4>>>";
 
 // Each scene runs under both techniques, named by the parameter as engine.cfg gives "Technique".
 class ShadowRun : public testing::TestWithParam<const char*>
@@ -396,14 +397,14 @@ TEST_P(SunShadowRun, ASunsShadowLeavesTheSlopeBehindATerrainsRidgeLit)
 // every sampled row its shadow starts at its foot (the floor two pixels beside it is very dark)
 // and the blur of its far edge widens smoothly as the depth grows, never by a jump where the
 // shadow passes from one split into the next, with the default splits and map, two splits of a
-// small map and four of a large one.
+// small map, four of a large one, the widest filter and four splits of a small map.
 TEST_P(SunShadowRun, ASunsShadowStartsAtItsCasterAndBlursWithoutASeam)
 {
     directory.WriteFile("floor.nmg",
                         Quad({Corner{-20, 0, -5}, Corner{-20, 0, 35}, Corner{20, 0, 35}, Corner{20, 0, -5}}));
     directory.WriteFile("wall.nmg", BrightBox({0.9f, 0.0f, 2.0f}, {1.1f, 0.6f, 26.0f}));
     for (const float elevation : {0.2f, 1.2f})
-        for (const char* map : {"", SmallMapTwoSplits, LargeMapFourSplits, WidestFilter})
+        for (const char* map : {"", SmallMapTwoSplits, LargeMapFourSplits, WidestFilter, SmallMapFourSplits})
         {
             SCOPED_TRACE(std::to_string(elevation) + " " + map);
             Run(CasterOnFloorScene("wall.nmg", elevation, "<Shadow=\"Map\">"), map);
@@ -430,6 +431,61 @@ TEST_P(SunShadowRun, ASunsShadowStartsAtItsCasterAndBlursWithoutASeam)
                 previousBlur = blur;
             }
         }
+}
+
+// A post and a low wall on a floor that ends at z 20, under a low sun, and beyond the floor's end
+// a box that moves away from the camera by 0.3 units a frame, so that the depths the view shows
+// grow every frame. The shadows of the post and the wall, near the camera, stay put: of five
+// frames, each against the one before, at most one (where the splits' depths take their next
+// step) changes a pixel of the frame's lower half by more than two levels, with the default splits
+// and map, two splits of a small map and four of a large one. (The splits once followed the
+// depths every frame, and each frame moved 700 to 1,700 pixels of those shadows.)
+TEST_P(SunShadowRun, AStillShadowStaysPutWhileTheViewsDepthsChange)
+{
+    directory.WriteFile("floor.nmg",
+                        Quad({Corner{-20, 0, -5}, Corner{-20, 0, 20}, Corner{20, 0, 20}, Corner{20, 0, -5}}));
+    directory.WriteFile("post.nmg", BrightBox({0.65f, 0.0f, 9.85f}, {0.95f, 2.5f, 10.15f}));
+    directory.WriteFile("wall.nmg", BrightBox({0.9f, 0.0f, 2.0f}, {1.1f, 0.6f, 18.0f}));
+    directory.WriteFile("mover.nmg", BrightBox({-1.0f, 0.0f, 21.0f}, {0.0f, 2.0f, 22.0f}));
+    constexpr int Frames = 6;
+    directory.WriteFile("s.nut", R"(
+class S {
+  frames = 0;
+  function OnRenderDone(s) {
+    frames++;
+    if (frames < 3) return;
+    local g = PictureNew();
+    RendererGrabDisplayToPicture(g_render, g);
+    PictureSaveTGA(g, "frame" + (frames - 3) + ".tga");
+    ItemSetPosition(SceneFindItem(s, "Mover"), Vector(0.0, 0.0, (frames - 2) * 0.3));
+    if (frames - 3 == )" + std::to_string(Frames - 1) + R"() {
+      PictureSaveTGA(g, "grab.tga");
+      SceneEnd(s);
+    }
+  }
+}
+)");
+    const std::string items = Object("Floor", 1, "floor.nmg") + Object("Post", 2, "post.nmg") +
+                              Object("Wall", 6, "wall.nmg") + Object("Mover", 7, "mover.nmg");
+    for (const char* map : {"", SmallMapTwoSplits, LargeMapFourSplits})
+    {
+        SCOPED_TRACE(map);
+        Run(SunViewScene(items, 0.4f, "<Shadow=\"Map\">"), map);
+        std::vector<std::string> frames;
+        for (int frame = 0; frame < Frames; ++frame)
+            frames.push_back(FrameGrab::ReadGrab(directory.Path() / ("frame" + std::to_string(frame) + ".tga")));
+        int changed = 0;
+        for (int frame = 1; frame < Frames; ++frame)
+        {
+            uint32_t moved = 0;
+            for (uint32_t y = Height / 2; y < Height; ++y)
+                for (uint32_t x = 0; x < Width; ++x)
+                    moved += std::abs(FrameGrab::PixelAt(frames[frame], x, y)[0] -
+                                      FrameGrab::PixelAt(frames[frame - 1], x, y)[0]) > 2;
+            changed += moved > 0;
+        }
+        EXPECT_LE(changed, 1) << "frames whose still shadows moved";
+    }
 }
 
 // A bright post 0.3 units thick and 2.5 high, ten units ahead, under the sun low, halfway and

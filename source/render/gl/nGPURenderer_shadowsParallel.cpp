@@ -31,6 +31,11 @@ constexpr int32_t CellBorderTexels = 4;
 // sideways into neighbouring casters.
 constexpr float CasterDepthSlopes = 1.25f;
 constexpr float CasterDepthSteps = 4.0f;
+// The depths the splits share move in steps of this share of an octave, and each split's camera
+// across the light in whole texels: a view or a scene that moves a little leaves the shadow map's
+// texels where they lie on the ground, so that a still shadow's edges do not crawl from frame to
+// frame. (A finer step changes the splits more often; a coarser one wastes more of their texels.)
+constexpr float StepsPerOctave = 16.0f;
 // The splits' cells of the atlas, a 2 x 2 grid.
 constexpr float SplitCells[MaxPSSMSplits][2] = {{0.0f, 0.0f}, {0.5f, 0.0f}, {0.0f, 0.5f}, {0.5f, 0.5f}};
 
@@ -48,6 +53,13 @@ void SliceCorners(const nFrustum& frustum, float zNear, float zFar, float from, 
         out[corner] = nearCorner + edge * fromShare;
         out[corner + 4] = nearCorner + edge * toShare;
     }
+}
+
+// The nearest step of StepsPerOctave per octave at or below (down) or at or above the positive value.
+float OctaveStep(float value, bool down)
+{
+    const float steps = std::log2(value) * StepsPerOctave;
+    return std::exp2((down ? std::floor(steps) : std::ceil(steps)) / StepsPerOctave);
 }
 
 // An orthographic camera turned like the light, far enough behind the slice that casters between
@@ -90,6 +102,22 @@ FittedCamera FitToSlice(const nMatrix4& lightWorld, const nVector* corners, floa
     fitted.height = std::max(2.0f * reachY, MinShadowExtent);
     fitted.zFar = std::max(reachZ, MinShadowExtent);
     return fitted;
+}
+
+// Moves the camera across the light to the nearest whole texel of its cell, of cellSize texels a
+// side: the cell's border holds the half texel that the slice may then reach past its side.
+void SnapToTexels(FittedCamera& fitted, int32_t cellSize)
+{
+    const nVector across[2] = {fitted.world.GetColumn(0, false), fitted.world.GetColumn(1, false)};
+    const float extents[2] = {fitted.width, fitted.height};
+    nVector position = fitted.world.GetColumn(3, true);
+    for (int axis = 0; axis < 2; ++axis)
+    {
+        const float texel = extents[axis] / static_cast<float>(std::max(cellSize, 1));
+        const float at = across[axis].Dot(position);
+        position = position + across[axis] * (std::round(at / texel) * texel - at);
+    }
+    fitted.world.SetColumn(3, nVector(position.x, position.y, position.z, 1.0f));
 }
 
 // Depth 0 at the camera and 1 at zFar, as the cameras' orthographic projection.
@@ -150,6 +178,11 @@ void nGPURenderer::RenderShadowParallelSplits(nLightSource& light, const nLightS
         nearest = zNear;
         farthest = settings.shadowRange;
     }
+    if (nearest > MinPSSMNear && std::isfinite(farthest))
+    {
+        nearest = std::max(OctaveStep(nearest, true), zNear);
+        farthest = std::max(std::min(OctaveStep(farthest, false), settings.shadowRange), nearest);
+    }
     float ends[MaxPSSMSplits];
     ComputePSSMSplits(nearest, farthest, settings.shadowDistribution, count, ends);
     const float pullBack = 4.0f * ends[count - 1];
@@ -169,6 +202,7 @@ void nGPURenderer::RenderShadowParallelSplits(nLightSource& light, const nLightS
         FittedCamera fitted = FitToSlice(light.GetLightWorldMatrix(), corners, pullBack);
         fitted.width *= border;
         fitted.height *= border;
+        SnapToTexels(fitted, cellSize);
         nFrustum frustum;
         frustum.SetOrthographic(fitted.width, fitted.height, 0.0f, fitted.zFar, &fitted.world, 1.0f, 1.0f);
         nGPUShadowView shadowView(fitted.world, Orthographic(fitted.width, fitted.height, fitted.zFar), frustum);
