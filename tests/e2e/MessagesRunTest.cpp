@@ -291,6 +291,7 @@ TEST(MessagesRun, APictureSavedWhereNoFileCanGoSaysWhatIsInTheWay)
         EXPECT_EQ(reasons[index], "[!] Cannot write to '" + shown + "': " + cases[index].second + ".") << path;
     }
     EXPECT_TRUE(HasLine(run.output, "[!] The write of 'nodir/x.tga' was tried at './nodir/x.tga'.")) << run.output;
+    EXPECT_TRUE(HasLine(run.output, "[!] The write of 'there' was tried at './there'.")) << run.output;
 }
 
 // A loading screen asks every frame whether its threads are done: the platform line comes once.
