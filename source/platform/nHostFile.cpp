@@ -59,7 +59,7 @@ nString HostResolvePath(const nString& root, const nString& path)
         if (c == '\\')
             c = '/';
     const std::string base = root.GetText() ? root.GetText() : "";
-    const std::string direct = base.empty() ? relative : base + "/" + relative;
+    const std::string direct = Join(base, relative);
     if (relative.empty() || PathExists(direct))
         return nString(direct.c_str());
 

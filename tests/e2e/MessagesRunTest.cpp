@@ -59,6 +59,16 @@ TEST(MessagesRun, AFileThatDoesNotParseIsReportedOnceWithItsReasonNotAsMissing)
          {"[!] In file 's.nms': '>' on line 6 closes no tag; the last top-level tag, 'Scene' (from line 2), "
           "closed on line 3.",
           "[!] Could not parse file 's.nms' (line 6)."}},
+        // Two too many on line 3 close the scene there: the next object is read as a top-level tag.
+        {"<NML=1.0>\n<Scene=<Items=\n  <MObject=<MItem=<Id=\"A\">>>>>\n  <MObject=<MItem=<Id=\"B\">>>\n>>\n",
+         {"[!] In file 's.nms': '>' on line 5 closes no tag; the last top-level tag, 'MObject' (from line 4), "
+          "closed on line 4, and the one before it, 'Scene' (from line 2), on line 3.",
+          "[!] Could not parse file 's.nms' (line 5)."}},
+        // A '>' too many inside a nested tag, and one at the file's end without a line break.
+        {"<NML=1.0>\n<Scene=<Items=\n  <MObject=<MItem=<Id=\"A\">>>>\n  <MObject=<MItem=<Id=\"B\">>>\n>>",
+         {"[!] In file 's.nms': '>' on line 5 closes no tag; the last top-level tag, 'Scene' (from line 2), "
+          "closed on line 5.",
+          "[!] Could not parse file 's.nms' (line 5)."}},
     };
     for (const Case& bad : cases)
     {
@@ -291,6 +301,7 @@ TEST(MessagesRun, APictureSavedWhereNoFileCanGoSaysWhatIsInTheWay)
         EXPECT_EQ(reasons[index], "[!] Cannot write to '" + shown + "': " + cases[index].second + ".") << path;
     }
     EXPECT_TRUE(HasLine(run.output, "[!] The write of 'nodir/x.tga' was tried at './nodir/x.tga'.")) << run.output;
+    EXPECT_TRUE(HasLine(run.output, "[!] The write of 'there' was tried at './there'.")) << run.output;
 }
 
 // A loading screen asks every frame whether its threads are done: the platform line comes once.

@@ -155,24 +155,25 @@ bool nMetaTextReader::Parse(const char* text, size_t length)
         return Refuse(text);
     }
     CheckVersion(*header);
-    const nMetaTag* lastRoot = header.get();
-    const char* rootEnd = cursor;
+    RootSpan last{header.get(), rootBegin, cursor};
+    RootSpan before;
     cursor = TextSkipBlanks(cursor, m_end);
     while (cursor < m_end)
     {
         if (*cursor == '>')
-            return RefuseSurplusClose(cursor, *lastRoot, rootBegin, rootEnd);
+            return RefuseSurplusClose(cursor, last, before);
         nMetaTag* tag = m_file.AddRoot(new (nMetaTagStorage::Chunks) nMetaTag());
         if (!tag)
             return Refuse(cursor);
-        rootBegin = cursor;
+        const char* begin = cursor;
         if (!ParseTagAt(tag, cursor, m_baseDepth))
         {
             delete tag;
             return false;
         }
-        lastRoot = tag;
-        rootEnd = cursor;
+        if (last.tag != header.get())
+            before = last;
+        last = RootSpan{tag, begin, cursor};
         cursor = TextSkipBlanks(cursor, m_end);
     }
     return true;
@@ -180,13 +181,19 @@ bool nMetaTextReader::Parse(const char* text, size_t length)
 
 // A '>' too many closes the tags around it early, so the rest of the file is read as top-level
 // tags until the '>' meant to close them is left over: where the last top-level tag began and
-// closed leads to the mistake, which the line of the leftover alone does not.
-bool nMetaTextReader::RefuseSurplusClose(const char* at, const nMetaTag& lastRoot, const char* rootBegin,
-                                         const char* rootEnd)
+// closed leads to the mistake, which the line of the leftover alone does not. When the early close
+// ended a top-level tag, what followed it was read as top-level tags of its own: where the one
+// before the last closed then points at it.
+bool nMetaTextReader::RefuseSurplusClose(const char* at, const RootSpan& last, const RootSpan& before)
 {
-    nLogHolder::Get() << "[!] In file '" << m_shownName << "': '>' on line " << LineOf(at)
-                      << " closes no tag; the last top-level tag, '" << lastRoot.GetName() << "' (from line "
-                      << LineOf(rootBegin) << "), closed on line " << LineOf(rootEnd - 1) << ".\n";
+    nLog& log = nLogHolder::Get();
+    log << "[!] In file '" << m_shownName << "': '>' on line " << LineOf(at)
+        << " closes no tag; the last top-level tag, '" << last.tag->GetName() << "' (from line "
+        << LineOf(last.begin) << "), closed on line " << LineOf(last.end - 1);
+    if (before.tag)
+        log << ", and the one before it, '" << before.tag->GetName() << "' (from line " << LineOf(before.begin)
+            << "), on line " << LineOf(before.end - 1);
+    log << ".\n";
     return Refuse(at);
 }
 

@@ -73,8 +73,16 @@ private:
     bool CanTakeValue(const nMetaTag* tag, const char* at);
     bool Fail(const char* at, const char* message, const nMetaTag* tag, const char* closing = "'.\n");
     bool Refuse(const char* at);
-    bool RefuseSurplusClose(const char* at, const nMetaTag& lastRoot, const char* rootBegin,
-                            const char* rootEnd);
+    // A top-level tag and the text it was read from.
+    struct RootSpan
+    {
+        const nMetaTag* tag = nullptr;
+        const char* begin = nullptr;
+        const char* end = nullptr; // just past its closing '>'
+    };
+    // last: the last top-level tag (the header when there is none); before: the one before it,
+    // when it is not the header.
+    bool RefuseSurplusClose(const char* at, const RootSpan& last, const RootSpan& before);
     // The line (from 1) of a byte of the text.
     uint32_t LineOf(const char* at) const;
 
