@@ -17,9 +17,10 @@
 // Compiles the input as a script and, when it compiles, runs it with the standard library
 // registered. Every line event counts against a budget, and what scripts hold against a
 // memory bound; past either the script is stopped (a clean end: endless loops and runaway
-// allocations are no findings, and scripts cannot switch the line events off). Sizes asked
-// for at once beyond the bound are refused with a script error. The budget is small so that
-// the fuzzer runs thousands of inputs a second. Nothing may write, remove or rename host
+// allocations are no findings, and scripts cannot switch the line events off). Arrays, tables,
+// texts and blobs that would grow past the bound are refused with the script error "size too
+// big", which a script may catch. Budget and bound are small so that no input costs long: a
+// script that fills the bound copies megabytes, not hundreds. Nothing may write, remove or rename host
 // files or run commands: those functions are taken out and `file` opens one scratch file for
 // reading, whatever it is given.
 
@@ -27,7 +28,7 @@ namespace
 {
 
 constexpr uint64_t LineEventBudget = 5000;
-constexpr int64_t MemoryBound = int64_t(64) << 20;
+constexpr int64_t MemoryBound = int64_t(16) << 20;
 uint64_t lineEvents = 0;
 
 // Made on first use, so that a plain program replaying inputs has it as the fuzzer does, and
