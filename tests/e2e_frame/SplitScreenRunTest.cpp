@@ -37,10 +37,11 @@ std::string Items()
     for (int i = 0; i < 4; ++i)
     {
         const std::string at = "<X=" + std::to_string(10 * i) + ".0><Y=0.0><Z=0.0>";
-        items += "<MCamera=<MItem=<Id=\"Cam" + std::to_string(i) + "\"><UId=" + std::to_string(i) +
-                 "><Active>><Camera=<Item=<Position=" + at + ">" +
-                 (i == 3 ? "<Registry=<PostProcess=<Bloom=<Strength=1.0><Threshold=0.5><Radius=24.0>>>>" : "") +
-                 ">>>";
+        items +=
+            "<MCamera=<MItem=<Id=\"Cam" + std::to_string(i) + "\"><UId=" + std::to_string(i) +
+            "><Active>><Camera=<Item=<Position=" + at + ">" +
+            (i == 3 ? "<Registry=<PostProcess=<Bloom=<Strength=1.0><Threshold=0.5><Radius=24.0>>>>" : "") +
+            ">>>";
         items += "<MObject=<MItem=<Id=\"Square" + std::to_string(i) + "\"><UId=" + std::to_string(10 + i) +
                  "><Active>><Object=<Item=<Position=" + at + ">><Geometry=\"square" + std::to_string(i) +
                  ".nmg\">>>";
@@ -59,13 +60,14 @@ std::string Square(int i)
     const float centres[4][2] = {{-0.8f, 2.0f}, {0.8f, -0.5f}, {-0.8f, 0.5f}, {-6.0f, -3.0f}};
     const float x = centres[i][0];
     const float y = centres[i][1];
-    const std::string material = i == 3 ? "<Diffuse=" + std::string(Colours[3]) +
-                                              "><Self=<X=1.0><Y=1.0><Z=1.0><W=1.0>><RenderMask=<DoubleSided>>"
-                                        : "<Diffuse=" + std::string(Colours[i]) + "><RenderMask=<DoubleSided>>";
+    const std::string material = i == 3
+                                     ? "<Diffuse=" + std::string(Colours[3]) +
+                                           "><Self=<X=1.0><Y=1.0><Z=1.0><W=1.0>><RenderMask=<DoubleSided>>"
+                                     : "<Diffuse=" + std::string(Colours[i]) + "><RenderMask=<DoubleSided>>";
     return FrameGrab::QuadGeometry({material}, {{{{x - 1.5f, y - 1.5f, z},
-                                                   {x - 1.5f, y + 1.5f, z},
-                                                   {x + 1.5f, y + 1.5f, z},
-                                                   {x + 1.5f, y - 1.5f, z}}}});
+                                                  {x - 1.5f, y + 1.5f, z},
+                                                  {x + 1.5f, y + 1.5f, z},
+                                                  {x + 1.5f, y - 1.5f, z}}}});
 }
 
 std::string Scene(const std::string& scriptUnit)
@@ -76,30 +78,45 @@ std::string Scene(const std::string& scriptUnit)
            "><FogNear=5.0><FogFar=20.0>><Items=" + Items() + "><CurrentCamera=\"Cam0\">>\n";
 }
 
-// Layer i (z order 4 - i) takes the quarter (i % 2, i / 2) of the window, counted from the bottom
-// left as viewports are, and camera i.
-const char* const SplitProject = R"(
-class Main {
-  frames = 0;
-  function OnSetup(p) {
-    local arena = ProjectInstantiateScene(p, "arena.nms");
-    for (local i = 0; i < 4; i++)
-      ProjectAddLayer(p, arena, 4.0 - i);
-  }
-  function OnRenderScene(p, s, l) {
-    local i = (4.0 - ProjectLayerGetZOrder(l)).tointeger();
-    RendererSetViewport(g_render, (i % 2) * 0.5, (i / 2) * 0.5, 0.5, 0.5);
-    SceneSetCurrentCamera(s, ItemCastToCamera(SceneFindItem(s, "Cam" + i)));
-  }
-  function OnUpdate(p) {
-    if (++frames < 4) return;
-    local g = PictureNew();
-    RendererGrabDisplayToPicture(g_render, g);
-    print("saved " + PictureSaveTGA(g, "split.tga"));
-    ProjectEnd(p);
-  }
+// A project of the given number of layers on one scene instance: layer i (z order count - i) runs
+// the viewport statement and takes camera i in OnRenderScene; the fourth frame is grabbed.
+std::string LayerProject(int count, const std::string& viewport)
+{
+    const std::string top = std::to_string(count) + ".0";
+    return "class Main {\n"
+           "  frames = 0;\n"
+           "  function OnSetup(p) {\n"
+           "    local arena = ProjectInstantiateScene(p, \"arena.nms\");\n"
+           "    for (local i = 0; i < " +
+           std::to_string(count) +
+           "; i++)\n"
+           "      ProjectAddLayer(p, arena, " +
+           top +
+           " - i);\n"
+           "  }\n"
+           "  function OnRenderScene(p, s, l) {\n"
+           "    local i = (" +
+           top +
+           " - ProjectLayerGetZOrder(l)).tointeger();\n"
+           "    " +
+           viewport +
+           "\n"
+           "    SceneSetCurrentCamera(s, ItemCastToCamera(SceneFindItem(s, \"Cam\" + i)));\n"
+           "  }\n"
+           "  function OnUpdate(p) {\n"
+           "    if (++frames < 4) return;\n"
+           "    local g = PictureNew();\n"
+           "    RendererGrabDisplayToPicture(g_render, g);\n"
+           "    print(\"saved \" + PictureSaveTGA(g, \"split.tga\"));\n"
+           "    ProjectEnd(p);\n"
+           "  }\n"
+           "}\n";
 }
-)";
+
+// Layer i takes the quarter (i % 2, i / 2) of the window, counted from the bottom left as
+// viewports are.
+const std::string SplitProject =
+    LayerProject(4, "RendererSetViewport(g_render, (i % 2) * 0.5, (i / 2) * 0.5, 0.5, 0.5);");
 
 const std::vector<std::string> Cameras = {"Cam0", "Cam1", "Cam2", "Cam3"};
 
@@ -116,15 +133,16 @@ protected:
         directory.WriteFile("solo.nms", Scene("<ScriptUnit=<Script=\"solo.nut\"><Class=\"S\">>"));
         directory.WriteFile("solo.nut", FrameGrab::CameraTourScript(Cameras));
         directory.WriteFile("main.nut", SplitProject);
-        directory.WriteFile("game.ngp",
-                            "<NML=1.0>\n<Environment=<Name=\"Split\"><ScriptUnit=<Script=\"main.nut\"><Class=\"Main\">>>");
+        directory.WriteFile(
+            "game.ngp",
+            "<NML=1.0>\n<Environment=<Name=\"Split\"><ScriptUnit=<Script=\"main.nut\"><Class=\"Main\">>>");
     }
 
     KestrunRun Run(uint32_t width, uint32_t height, const std::vector<std::string>& input)
     {
-        directory.WriteFile("engine.cfg", "<NML=1.0>\n<Width=" + std::to_string(width) + "><Height=" +
-                                              std::to_string(height) + "><Technique=\"" + GetParam() +
-                                              "\"><Antialiasing=<Enable=True><Sample=4.0>>\n");
+        directory.WriteFile("engine.cfg", "<NML=1.0>\n<Width=" + std::to_string(width) +
+                                              "><Height=" + std::to_string(height) + "><Technique=\"" +
+                                              GetParam() + "\"><Antialiasing=<Enable=True><Sample=4.0>>\n");
         std::vector<std::string> arguments = input;
         arguments.insert(arguments.end(),
                          {"-r", "egl2", "-m", "none", "-CC", FrameGrab::CoreData, "-C", "engine.cfg"});
@@ -169,8 +187,46 @@ TEST_P(SplitScreenRun, EachQuarterShowsItsCamerasViewAsAWindowOfItsSizeAlone)
                             FrameGrab::PixelText(shown) + ", alone " + FrameGrab::PixelText(expected);
             }
         EXPECT_EQ(differing, 0u) << "pixels more than two levels from the view alone; the first " << first;
-        EXPECT_GT(unlikeBackground, size_t(QuarterWidth) * QuarterHeight / 20) << "the camera sees too little";
+        EXPECT_GT(unlikeBackground, size_t(QuarterWidth) * QuarterHeight / 20)
+            << "the camera sees too little";
     }
+}
+
+// Two layers on the scene: the upper one sets a quarter viewport and camera 0, the lower one
+// camera 1 and no viewport, so that it draws over the whole window.
+const std::string QuarterThenWholeProject =
+    LayerProject(2, "if (i == 0) RendererSetViewport(g_render, 0.0, 0.0, 0.5, 0.5);");
+
+TEST_P(SplitScreenRun, ALayerWithoutAViewportDrawsOverTheWholeWindow)
+{
+    directory.WriteFile("main.nut", QuarterThenWholeProject);
+    Run(Width, Height, {"solo.nms"});
+    Run(Width, Height, {"game.ngp", "-P"});
+    ASSERT_FALSE(HasFailure());
+    const std::string split = FrameGrab::ReadGrab(directory.Path() / "split.tga");
+    const std::string solo = FrameGrab::ReadGrab(directory.Path() / "Cam1.tga");
+    ASSERT_EQ(split.size(), solo.size());
+    const Pixel background = FrameGrab::PixelAt(solo, Width, Height, 0, 0);
+    size_t square = 0;
+    size_t differing = 0;
+    for (uint32_t y = 0; y < Height; ++y)
+        for (uint32_t x = 0; x < Width; ++x)
+        {
+            const Pixel expected = FrameGrab::PixelAt(solo, Width, Height, x, y);
+            if (expected == background)
+                continue;
+            ++square;
+            const Pixel shown = FrameGrab::PixelAt(split, Width, Height, x, y);
+            for (int c = 0; c < 3; ++c)
+                if (std::abs(shown[c] - expected[c]) > 2)
+                {
+                    ++differing;
+                    break;
+                }
+        }
+    EXPECT_GT(square, size_t(Width) * Height / 20) << "camera 1 sees too little";
+    // Only the square's edges may differ, where the antialiasing blends in what lies below.
+    EXPECT_LT(differing, square / 50) << "of " << square << " pixels of camera 1's square";
 }
 
 INSTANTIATE_TEST_SUITE_P(Techniques, SplitScreenRun, testing::Values("Forward", "Deferred"));
