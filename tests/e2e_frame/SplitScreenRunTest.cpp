@@ -229,5 +229,44 @@ TEST_P(SplitScreenRun, ALayerWithoutAViewportDrawsOverTheWholeWindow)
     EXPECT_LT(differing, square / 50) << "of " << square << " pixels of camera 1's square";
 }
 
+// A layer over camera 0's whole window whose viewport has no area, no width or a negative one,
+// draws nothing: the grab is camera 0's view alone, and one line says why.
+TEST_P(SplitScreenRun, ALayerWhoseViewportHasNoAreaDrawsNothing)
+{
+    Run(Width, Height, {"solo.nms"});
+    const std::string solo = FrameGrab::ReadGrab(directory.Path() / "Cam0.tga");
+    for (const char* viewport : {"0.5, 0.5, 0.0, 0.5", "0.5, 0.5, 0.5, -0.25"})
+    {
+        SCOPED_TRACE(viewport);
+        directory.WriteFile(
+            "main.nut",
+            LayerProject(2, std::string("if (i == 1) RendererSetViewport(g_render, ") + viewport + ");"));
+        const KestrunRun run = RunKestrun(directory.Path(), {"game.ngp", "-P", "-r", "egl2", "-m", "none",
+                                                             "-CC", FrameGrab::CoreData, "-C", "engine.cfg"});
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        const std::string split = FrameGrab::ReadGrab(directory.Path() / "split.tga");
+        ASSERT_EQ(split.size(), solo.size());
+        size_t differing = 0;
+        for (uint32_t y = 0; y < Height; ++y)
+            for (uint32_t x = 0; x < Width; ++x)
+            {
+                const Pixel expected = FrameGrab::PixelAt(solo, Width, Height, x, y);
+                const Pixel shown = FrameGrab::PixelAt(split, Width, Height, x, y);
+                for (int c = 0; c < 3; ++c)
+                    if (std::abs(shown[c] - expected[c]) > 2)
+                    {
+                        ++differing;
+                        break;
+                    }
+            }
+        EXPECT_EQ(differing, 0u);
+        size_t lines = 0;
+        for (size_t at = run.output.find("[!] "); at != std::string::npos;
+             at = run.output.find("[!] ", at + 1))
+            ++lines;
+        EXPECT_EQ(lines, 1u) << run.output;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Techniques, SplitScreenRun, testing::Values("Forward", "Deferred"));
 } // namespace
