@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 // A split screen: a project whose four layers show one scene instance, each layer giving itself a
@@ -79,8 +80,9 @@ std::string Scene(const std::string& scriptUnit)
 }
 
 // A project of the given number of layers on one scene instance: layer i (z order count - i) runs
-// the viewport statement and takes camera i in OnRenderScene; the fourth frame is grabbed.
-std::string LayerProject(int count, const std::string& viewport)
+// the viewport statement and takes camera i (or the one the expression gives) in OnRenderScene; the
+// fourth frame is grabbed.
+std::string LayerProject(int count, const std::string& viewport, const std::string& camera = "i")
 {
     const std::string top = std::to_string(count) + ".0";
     return "class Main {\n"
@@ -101,7 +103,9 @@ std::string LayerProject(int count, const std::string& viewport)
            "    " +
            viewport +
            "\n"
-           "    SceneSetCurrentCamera(s, ItemCastToCamera(SceneFindItem(s, \"Cam\" + i)));\n"
+           "    SceneSetCurrentCamera(s, ItemCastToCamera(SceneFindItem(s, \"Cam\" + (" +
+           camera +
+           "))));\n"
            "  }\n"
            "  function OnUpdate(p) {\n"
            "    if (++frames < 4) return;\n"
@@ -265,6 +269,44 @@ TEST_P(SplitScreenRun, ALayerWhoseViewportHasNoAreaDrawsNothing)
              at = run.output.find("[!] ", at + 1))
             ++lines;
         EXPECT_EQ(lines, 1u) << run.output;
+    }
+}
+
+// Camera 3's glowing square and its Bloom, alone in a quarter-sized viewport wherever it lies in the
+// window (its corner not on a whole FX texel too): the viewport shows that camera's view as a window
+// of its size alone, the glow where the square is.
+TEST_P(SplitScreenRun, TheGlowStaysOnItsSourceWhereverTheViewportLies)
+{
+    Run(QuarterWidth, QuarterHeight, {"solo.nms"});
+    const std::string solo = FrameGrab::ReadGrab(directory.Path() / "Cam3.tga");
+    ASSERT_EQ(solo.size(), 18u + size_t(QuarterWidth) * QuarterHeight * 4u);
+    for (const auto& [left, bottom] : {std::pair<uint32_t, uint32_t>{0, 0}, {640, 360}, {333, 201}})
+    {
+        SCOPED_TRACE(std::to_string(left) + ", " + std::to_string(bottom));
+        directory.WriteFile("main.nut",
+                            LayerProject(1,
+                                         "RendererSetViewport(g_render, " + std::to_string(left) + ".5 / " +
+                                             std::to_string(Width) + ", " + std::to_string(bottom) + ".5 / " +
+                                             std::to_string(Height) + ", 0.5, 0.5);",
+                                         "3"));
+        Run(Width, Height, {"game.ngp", "-P"});
+        const std::string split = FrameGrab::ReadGrab(directory.Path() / "split.tga");
+        const uint32_t top = Height - bottom - QuarterHeight;
+        size_t differing = 0;
+        std::string first;
+        for (uint32_t y = 0; y < QuarterHeight; ++y)
+            for (uint32_t x = 0; x < QuarterWidth; ++x)
+            {
+                const Pixel expected = FrameGrab::PixelAt(solo, QuarterWidth, QuarterHeight, x, y);
+                const Pixel shown = FrameGrab::PixelAt(split, Width, Height, left + x, top + y);
+                bool near = true;
+                for (int c = 0; c < 3; ++c)
+                    near = near && std::abs(shown[c] - expected[c]) <= 3;
+                if (!near && differing++ == 0)
+                    first = "(" + std::to_string(x) + ", " + std::to_string(y) + ") shows " +
+                            FrameGrab::PixelText(shown) + ", alone " + FrameGrab::PixelText(expected);
+            }
+        EXPECT_EQ(differing, 0u) << "the first " << first;
     }
 }
 
