@@ -124,6 +124,40 @@ const std::string SplitProject =
 
 const std::vector<std::string> Cameras = {"Cam0", "Cam1", "Cam2", "Cam3"};
 
+// How a grab shows a view alone (width x height) from (left, top) on: the view's pixels unlike its
+// corner (its background), and those the grab shows more than tolerance levels away, with the first
+// in words; with backgroundToo false, only the view's pixels unlike its corner are compared.
+struct Difference
+{
+    size_t unlikeBackground = 0;
+    size_t pixels = 0;
+    std::string first;
+};
+
+Difference Compare(const std::string& alone, uint32_t width, uint32_t height, const std::string& grab,
+                   uint32_t left, uint32_t top, int tolerance, bool backgroundToo = true)
+{
+    Difference difference;
+    const Pixel background = FrameGrab::PixelAt(alone, width, height, 0, 0);
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x)
+        {
+            const Pixel expected = FrameGrab::PixelAt(alone, width, height, x, y);
+            const bool unlike = expected != background;
+            difference.unlikeBackground += unlike;
+            if (!unlike && !backgroundToo)
+                continue;
+            const Pixel shown = FrameGrab::PixelAt(grab, Width, Height, left + x, top + y);
+            bool near = true;
+            for (int c = 0; c < 3; ++c)
+                near = near && std::abs(shown[c] - expected[c]) <= tolerance;
+            if (!near && difference.pixels++ == 0)
+                difference.first = "(" + std::to_string(x) + ", " + std::to_string(y) + ") shows " +
+                                   FrameGrab::PixelText(shown) + ", alone " + FrameGrab::PixelText(expected);
+        }
+    return difference;
+}
+
 class SplitScreenRun : public testing::TestWithParam<const char*>
 {
 protected:
@@ -173,25 +207,10 @@ TEST_P(SplitScreenRun, EachQuarterShowsItsCamerasViewAsAWindowOfItsSizeAlone)
         // Viewports count from the bottom, the grab's rows from the top.
         const uint32_t left = (i % 2) * QuarterWidth;
         const uint32_t top = (i / 2 == 0) ? QuarterHeight : 0;
-        size_t differing = 0;
-        size_t unlikeBackground = 0;
-        std::string first;
-        const Pixel background = FrameGrab::PixelAt(solo, QuarterWidth, QuarterHeight, 0, 0);
-        for (uint32_t y = 0; y < QuarterHeight; ++y)
-            for (uint32_t x = 0; x < QuarterWidth; ++x)
-            {
-                const Pixel expected = FrameGrab::PixelAt(solo, QuarterWidth, QuarterHeight, x, y);
-                const Pixel shown = FrameGrab::PixelAt(split, Width, Height, left + x, top + y);
-                unlikeBackground += expected != background;
-                bool near = true;
-                for (int c = 0; c < 3; ++c)
-                    near = near && std::abs(shown[c] - expected[c]) <= 2;
-                if (!near && differing++ == 0)
-                    first = "(" + std::to_string(x) + ", " + std::to_string(y) + ") shows " +
-                            FrameGrab::PixelText(shown) + ", alone " + FrameGrab::PixelText(expected);
-            }
-        EXPECT_EQ(differing, 0u) << "pixels more than two levels from the view alone; the first " << first;
-        EXPECT_GT(unlikeBackground, size_t(QuarterWidth) * QuarterHeight / 20)
+        const Difference difference = Compare(solo, QuarterWidth, QuarterHeight, split, left, top, 2);
+        EXPECT_EQ(difference.pixels, 0u) << "pixels more than two levels from the view alone; the first "
+                                         << difference.first;
+        EXPECT_GT(difference.unlikeBackground, size_t(QuarterWidth) * QuarterHeight / 20)
             << "the camera sees too little";
     }
 }
@@ -210,24 +229,9 @@ TEST_P(SplitScreenRun, ALayerWithoutAViewportDrawsOverTheWholeWindow)
     const std::string split = FrameGrab::ReadGrab(directory.Path() / "split.tga");
     const std::string solo = FrameGrab::ReadGrab(directory.Path() / "Cam1.tga");
     ASSERT_EQ(split.size(), solo.size());
-    const Pixel background = FrameGrab::PixelAt(solo, Width, Height, 0, 0);
-    size_t square = 0;
-    size_t differing = 0;
-    for (uint32_t y = 0; y < Height; ++y)
-        for (uint32_t x = 0; x < Width; ++x)
-        {
-            const Pixel expected = FrameGrab::PixelAt(solo, Width, Height, x, y);
-            if (expected == background)
-                continue;
-            ++square;
-            const Pixel shown = FrameGrab::PixelAt(split, Width, Height, x, y);
-            for (int c = 0; c < 3; ++c)
-                if (std::abs(shown[c] - expected[c]) > 2)
-                {
-                    ++differing;
-                    break;
-                }
-        }
+    const Difference difference = Compare(solo, Width, Height, split, 0, 0, 2, false);
+    const size_t square = difference.unlikeBackground;
+    const size_t differing = difference.pixels;
     EXPECT_GT(square, size_t(Width) * Height / 20) << "camera 1 sees too little";
     // Only the square's edges may differ, where the antialiasing blends in what lies below.
     EXPECT_LT(differing, square / 50) << "of " << square << " pixels of camera 1's square";
@@ -250,19 +254,7 @@ TEST_P(SplitScreenRun, ALayerWhoseViewportHasNoAreaDrawsNothing)
         ASSERT_EQ(run.exitCode, 0) << run.output;
         const std::string split = FrameGrab::ReadGrab(directory.Path() / "split.tga");
         ASSERT_EQ(split.size(), solo.size());
-        size_t differing = 0;
-        for (uint32_t y = 0; y < Height; ++y)
-            for (uint32_t x = 0; x < Width; ++x)
-            {
-                const Pixel expected = FrameGrab::PixelAt(solo, Width, Height, x, y);
-                const Pixel shown = FrameGrab::PixelAt(split, Width, Height, x, y);
-                for (int c = 0; c < 3; ++c)
-                    if (std::abs(shown[c] - expected[c]) > 2)
-                    {
-                        ++differing;
-                        break;
-                    }
-            }
+        const size_t differing = Compare(solo, Width, Height, split, 0, 0, 2).pixels;
         EXPECT_EQ(differing, 0u);
         size_t lines = 0;
         for (size_t at = run.output.find("[!] "); at != std::string::npos;
@@ -292,21 +284,8 @@ TEST_P(SplitScreenRun, TheGlowStaysOnItsSourceWhereverTheViewportLies)
         Run(Width, Height, {"game.ngp", "-P"});
         const std::string split = FrameGrab::ReadGrab(directory.Path() / "split.tga");
         const uint32_t top = Height - bottom - QuarterHeight;
-        size_t differing = 0;
-        std::string first;
-        for (uint32_t y = 0; y < QuarterHeight; ++y)
-            for (uint32_t x = 0; x < QuarterWidth; ++x)
-            {
-                const Pixel expected = FrameGrab::PixelAt(solo, QuarterWidth, QuarterHeight, x, y);
-                const Pixel shown = FrameGrab::PixelAt(split, Width, Height, left + x, top + y);
-                bool near = true;
-                for (int c = 0; c < 3; ++c)
-                    near = near && std::abs(shown[c] - expected[c]) <= 3;
-                if (!near && differing++ == 0)
-                    first = "(" + std::to_string(x) + ", " + std::to_string(y) + ") shows " +
-                            FrameGrab::PixelText(shown) + ", alone " + FrameGrab::PixelText(expected);
-            }
-        EXPECT_EQ(differing, 0u) << "the first " << first;
+        const Difference difference = Compare(solo, QuarterWidth, QuarterHeight, split, left, top, 3);
+        EXPECT_EQ(difference.pixels, 0u) << "the first " << difference.first;
     }
 }
 
