@@ -9,6 +9,7 @@
 #include "engine/items/nItem.h"
 #include "engine/scene/nScene.h"
 #include "platform/nstring/nString.h"
+#include "script/units/nScriptEvent.h"
 #include "script/units/nScriptUnit.h"
 
 // An item's player keeps one list of playing sources. The slot natives read their slot number but
@@ -185,8 +186,9 @@ SQInteger HasScript(const ScriptArgs& args, nMItem& item)
 }
 
 // A running instance of another file or class is let go without an OnDelete, since its item lives
-// on; the set-up that follows makes the new class's instance, which the item's events then reach.
-// The same file and class keep the running instance and its state.
+// on, once the new class's instance is made; that one then gets OnSetup and the item's events. A
+// file that does not load or lacks the class leaves the running instance and its state. The same
+// file and class keep the running instance and its state.
 SQInteger SetScript(const ScriptArgs& args, nMItem& item)
 {
     const auto* head = item.GetScriptUnits().GetHead();
@@ -195,14 +197,23 @@ SQInteger SetScript(const ScriptArgs& args, nMItem& item)
         return 0;
     const nString script(args.GetString(3));
     const nString className(args.GetString(4));
-    const bool replaced = unit->GetInstance() && (unit->GetScript() != script || unit->GetClassName() != className);
-    unit->SetScript(script);
-    unit->SetClassName(className);
     const nScene::ItemWalk walk(*item.GetScene());
-    if (replaced)
+    if (unit->GetInstance() && (unit->GetScript() != script || unit->GetClassName() != className))
     {
-        unit->ReleaseInstance();
-        item.SetupScript();
+        if (!unit->Replace(script, className))
+        {
+            nLogHolder::Get() << "[!] Item '" << item.GetName() << "' keeps class '" << unit->GetClassName()
+                              << "' of '" << unit->GetScript() << "': class '" << className << "' of '" << script
+                              << "' could not be made.\n";
+            return 0;
+        }
+        if (unit->GetInstance())
+            SendScriptEvent(unit, "OnSetup", nullptr, {});
+    }
+    else
+    {
+        unit->SetScript(script);
+        unit->SetClassName(className);
     }
     item.Setup();
     item.Reset();

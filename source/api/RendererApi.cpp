@@ -19,6 +19,7 @@
 #include "script/classes/ScriptVector.h"
 #include "script/nObjectType.h"
 
+#include <algorithm>
 #include <cmath>
 
 template <> struct nHandleArg<nRenderer>
@@ -110,14 +111,23 @@ int32_t ScaleToPixels(float fraction, uint32_t size)
     return pixels < 2147483647.0 ? int32_t(pixels) : INT32_MAX;
 }
 
+// A viewport without width or height draws nothing; a negative size would make the device keep the
+// viewport it had and the passes after the scene read outside the picture, so it is taken as none.
+// Frame loops set the viewport every frame: the line is said once a run.
 SQInteger SetViewport(const ScriptArgs& args, nRenderer& renderer)
 {
     uint32_t width = 0, height = 0;
     renderer.GetOutputSize(width, height);
     float fractions[4];
-    if (GetFloatArgs(args, 3, 4, AnyFinite, fractions))
-        renderer.SetViewport(ScaleToPixels(fractions[0], width), ScaleToPixels(fractions[1], height),
-                             ScaleToPixels(fractions[2], width), ScaleToPixels(fractions[3], height));
+    if (!GetFloatArgs(args, 3, 4, AnyFinite, fractions))
+        return 0;
+    const int32_t pixelWidth = ScaleToPixels(fractions[2], width);
+    const int32_t pixelHeight = ScaleToPixels(fractions[3], height);
+    if (pixelWidth <= 0 || pixelHeight <= 0)
+        LogOncePerRun(args.GetVM(),
+                      "[!] RendererSetViewport: a viewport without width or height draws nothing.\n");
+    renderer.SetViewport(ScaleToPixels(fractions[0], width), ScaleToPixels(fractions[1], height),
+                         std::max(pixelWidth, 0), std::max(pixelHeight, 0));
     return 0;
 }
 

@@ -53,6 +53,7 @@ bool nSMixMixer::OpenOutputFile(const nString& path)
     {
         // A path the mount table does not answer is a host path, as given on the command line.
         nSharedPtr<nIOCFile> host(new nIOCFile(nString()));
+        host->Admit(path);
         m_file.reset(host->Open(path, IOModeWrite));
     }
     if (!m_file)

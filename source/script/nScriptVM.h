@@ -87,19 +87,21 @@ public:
     nScriptVMListener* GetListener() const { return m_listener; }
     // Whether a file run by RunFile failed to compile: nothing of it ran and the run goes on, but
     // it ends as after a script error.
-    bool HasFileCompileError() const { return m_fileCompileError; }
+    bool HasFileCompileError() const { return m_fileCompileErrors > 0; }
+    // How many files RunFile could not compile: a caller tells whether the file it ran was one.
+    uint32_t GetFileCompileErrorCount() const { return m_fileCompileErrors; }
     // True the first time this machine is asked about the text only: lines that a frame loop would
     // repeat on every call are said once a run.
     bool FirstNotice(const char* text);
 
 protected:
     void SetState(nScriptVMState state) { m_state = state; }
-    void NoteFileCompileError() { m_fileCompileError = true; }
+    void NoteFileCompileError() { ++m_fileCompileErrors; }
 
 private:
     Quenvar* m_engine;
     nScriptVMState m_state = ScriptVMRunning;
     nScriptVMListener* m_listener = nullptr;
-    bool m_fileCompileError = false;
+    uint32_t m_fileCompileErrors = 0;
     nList<nString> m_notices;
 };

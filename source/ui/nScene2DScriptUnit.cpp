@@ -7,12 +7,9 @@ nScene2DScriptUnit::~nScene2DScriptUnit()
     nScene2DScriptUnit::ReleaseInstance();
 }
 
-bool nScene2DScriptUnit::Instantiate()
+void nScene2DScriptUnit::InstanceMade()
 {
-    if (!nScriptUnit::Instantiate())
-        return false;
     CacheMethod(m_onUpdate, "OnUpdate");
-    return true;
 }
 
 void nScene2DScriptUnit::ReleaseInstance()

@@ -10,12 +10,14 @@ public:
     using nScriptUnit::nScriptUnit;
     ~nScene2DScriptUnit() override;
 
-    bool Instantiate() override;
     void ReleaseInstance() override;
 
     nScriptObject* GetOnUpdate() const { return m_onUpdate; }
     // True when the unit names a script class to run.
     bool IsDeclared() const { return !GetScript().IsEmpty() && !GetClassName().IsEmpty(); }
+
+protected:
+    void InstanceMade() override;
 
 private:
     nScriptObject* m_onUpdate = nullptr;

@@ -9,7 +9,8 @@
 
 // ItemSetScript on an item whose script runs, followed by ItemSetupScript: another file or class
 // takes the item's events from the running instance, which gets none from then on (nor an
-// OnDelete: the item lives on); the same file and class keep the running instance and its state.
+// OnDelete: the item lives on); the same file and class keep the running instance and its state,
+// and so does a file that does not load or lacks the class, with a line saying so.
 namespace
 {
 const std::string CoreData = KESTRUN_DATA_DIR "/core";
@@ -65,8 +66,10 @@ std::string Main(const char* file, const char* name, bool fromInside)
            "ItemSetupScript(box); }\n"
            "        if (frame < 8) return;\n"
            "        local now = ItemGetScriptInstance(box);\n"
-           "        print(\"first kept \" + (first.n == ::swapped) + \", same \" + (now == first) + \", found \" +\n"
-           "              (ItemGetScriptInstanceFromClass(box, ::name) == now) + \", now \" + (now.n > 0));\n"
+           "        local found = false;\n"
+           "        try { found = ItemGetScriptInstanceFromClass(box, ::name) == now; } catch (e) {}\n"
+           "        print(\"first kept \" + (first.n == ::swapped) + \", same \" + (now == first) + \", found \" + found +\n"
+           "              \", now \" + (now.n > 0));\n"
            "        SceneEnd(s);\n"
            "    }\n"
            "}\n";
@@ -79,6 +82,7 @@ struct Case
     const char* className;
     bool fromInside;
     std::vector<std::string> lines; // the script's lines, in order
+    const char* refusal = nullptr;  // the line of a change that cannot be made
 };
 
 const Case Cases[] = {
@@ -90,6 +94,15 @@ const Case Cases[] = {
      {"O setup", "other O setup", "first kept true, same false, found true, now true", "other O delete"}},
     {"the same file and class", "o.nut", "O", false,
      {"O setup", "first kept false, same true, found true, now true", "O delete"}},
+    {"a file that does not load", "broken.nut", "P", false,
+     {"O setup", "first kept false, same true, found false, now true", "O delete"},
+     "[!] Item 'Box' keeps class 'O' of 'o.nut': class 'P' of 'broken.nut' could not be made."},
+    {"a missing file", "missing.nut", "O", false,
+     {"O setup", "first kept false, same true, found true, now true", "O delete"},
+     "[!] Item 'Box' keeps class 'O' of 'o.nut': class 'O' of 'missing.nut' could not be made."},
+    {"a class no file has, from the running instance's own update", "other.nut", "Q", true,
+     {"O setup", "first kept false, same true, found false, now true", "O delete"},
+     "[!] Item 'Box' keeps class 'O' of 'o.nut': class 'Q' of 'other.nut' could not be made."},
 };
 
 void PrintTo(const Case& row, std::ostream* out)
@@ -108,10 +121,16 @@ TEST_P(ItemScriptChangeRun, TheNewClassTakesTheEventsAndTheSameOneKeepsItsState)
     directory.WriteFile("s.nms", SceneFile);
     directory.WriteFile("o.nut", Classes);
     directory.WriteFile("other.nut", OtherFile);
+    directory.WriteFile("broken.nut", "class P {\n");
     directory.WriteFile("s.nut", Main(row.file, row.className, row.fromInside));
     const KestrunRun run = RunKestrun(directory.Path(), {"s.nms", "-r", "none", "-m", "none", "-CC", CoreData});
-    ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(ScriptLines(run.output), row.lines) << run.output;
+    if (row.refusal)
+    {
+        EXPECT_TRUE(HasLine(run.output, row.refusal)) << run.output;
+        return;
+    }
+    ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output.find("[!]"), std::string::npos) << run.output;
 }
 

@@ -7,13 +7,10 @@ nProjectScriptUnit::~nProjectScriptUnit()
     nProjectScriptUnit::ReleaseInstance();
 }
 
-bool nProjectScriptUnit::Instantiate()
+void nProjectScriptUnit::InstanceMade()
 {
-    if (!nScriptUnit::Instantiate())
-        return false;
     CacheMethod(m_onSetup, "OnSetup");
     CacheMethod(m_onUpdate, "OnUpdate");
-    return true;
 }
 
 void nProjectScriptUnit::ReleaseInstance()

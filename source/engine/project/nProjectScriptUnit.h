@@ -10,11 +10,13 @@ public:
     using nScriptUnit::nScriptUnit;
     ~nProjectScriptUnit() override;
 
-    bool Instantiate() override;
     void ReleaseInstance() override;
 
     nScriptObject* GetOnSetup() const { return m_onSetup; }
     nScriptObject* GetOnUpdate() const { return m_onUpdate; }
+
+protected:
+    void InstanceMade() override;
 
 private:
     nScriptObject* m_onSetup = nullptr;

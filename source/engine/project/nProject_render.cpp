@@ -67,6 +67,11 @@ void nProject::RenderLayer(nProjectLayer* layer, uint32_t flags, bool first)
 {
     nRenderer* renderer = m_engine->GetRenderer();
     nProjectSceneInstance* instance = layer->GetInstance();
+    // A viewport is the layer's own: one that sets none draws over the whole output, whatever the
+    // layer before it set.
+    uint32_t width = 0, height = 0;
+    renderer->GetOutputSize(width, height);
+    renderer->SetViewport(0, 0, int32_t(width), int32_t(height));
     renderer->BeginFrame();
     if (!(flags & RenderWithoutScripts))
     {

@@ -127,7 +127,7 @@ void SetFrameInputs(nEGLProgram& program, const nGPURenderer& renderer)
     uint32_t windowHeight = 1;
     renderer.GetWindowSize(windowWidth, windowHeight);
     int32_t viewport[4] = {};
-    renderer.GetViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    renderer.GetSampledViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
     const bool deferred = renderer.GetTechnique() == nGPURenderer::TechniqueDeferred;
     for (nGPUProgramInput& input : program.GetInputs())
     {

@@ -136,6 +136,9 @@ public:
     void DrawOverWholeOutput(nEGLProgram* program, nEGLTexture* texture);
     // The texture coordinates of the viewport's left and right, bottom and top edges.
     void ViewportTextureSpan(float (&u)[2], float (&v)[2]) const;
+    // The viewport a full-screen quad reads its texture in: the layer's, but its corner taken down
+    // to a whole FX texel while the quad reads an FX texture.
+    void GetSampledViewport(int32_t& x, int32_t& y, int32_t& width, int32_t& height) const;
 
     // Pass and material state of the batches.
     void ApplyPassState(const nGPUPass& pass);
@@ -357,6 +360,7 @@ private:
     std::unique_ptr<nEGLTexture> m_gBuffer[4];
     nSharedPtr<nTexture> m_noiseTexture;
     uint32_t m_fxScale = 0;
+    bool m_samplingFx = false; // DrawFullscreenQuad reads an FX texture
     nEGLFBO* m_currentTarget = nullptr;
     nEGLTexture* m_finalTexture = nullptr;
 

@@ -245,7 +245,7 @@ void nGPURenderer::ViewportTextureSpan(float (&u)[2], float (&v)[2]) const
     uint32_t windowHeight = 1;
     GetWindowSize(windowWidth, windowHeight);
     int32_t x = 0, y = 0, width = 0, height = 0;
-    GetViewport(x, y, width, height);
+    GetSampledViewport(x, y, width, height);
     const float perPixelU = float(windowWidth) / float(m_outputWidth) / float(m_outputWidth);
     const float perPixelV = float(windowHeight) / float(m_outputHeight) / float(m_outputHeight);
     u[0] = float(x) * perPixelU;
@@ -254,10 +254,25 @@ void nGPURenderer::ViewportTextureSpan(float (&u)[2], float (&v)[2]) const
     v[1] = float(y + height) * perPixelV;
 }
 
+// A pass that writes an FX texture puts the viewport's corner at corner / FxScale, dropping the
+// remainder, so its texel k holds the output pixels from corner + k FxScale on. A pass that reads
+// one takes its corner where that texel lies: otherwise each pass would move the picture by the
+// remainder (Bloom's blur four times over), and the glow would stand off its source.
+void nGPURenderer::GetSampledViewport(int32_t& x, int32_t& y, int32_t& width, int32_t& height) const
+{
+    GetViewport(x, y, width, height);
+    if (!m_samplingFx || m_fxScale < 2)
+        return;
+    const int32_t scale = int32_t(m_fxScale);
+    x = x / scale * scale;
+    y = y / scale * scale;
+}
+
 void nGPURenderer::DrawFullscreenQuad(nEGLProgram* program, nEGLTexture* texture, nLightSource* light)
 {
     if (!program)
         return;
+    m_samplingFx = texture && (texture == m_fxTextures[0].get() || texture == m_fxTextures[1].get());
     SetDepthFunc(DepthAlways);
     EnableDepthWrite(false);
     ReleaseBufferBindings();
@@ -292,6 +307,7 @@ void nGPURenderer::DrawFullscreenQuad(nEGLProgram* program, nEGLTexture* texture
         DrawPrimitives(PrimitiveTriangles, 6, NoIndices, nullptr);
         program->Unbind();
     }
+    m_samplingFx = false;
     EnableDepthWrite(true);
     SetDepthFunc(DepthLess);
 }

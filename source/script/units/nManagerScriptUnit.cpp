@@ -15,14 +15,11 @@ nManagerScriptUnit::~nManagerScriptUnit()
     DeleteMethods(m_methods, ItemMethodCount);
 }
 
-bool nManagerScriptUnit::Instantiate()
+void nManagerScriptUnit::InstanceMade()
 {
-    if (!nScriptUnit::Instantiate())
-        return false;
     for (uint32_t method = 0; method < ItemMethodCount; ++method)
         CacheMethod(m_methods[method], MethodNames[method]);
     CachedMethodsChanged();
-    return true;
 }
 
 void nManagerScriptUnit::ReleaseInstance()

@@ -25,12 +25,14 @@ public:
     using nScriptUnit::nScriptUnit;
     ~nManagerScriptUnit() override;
 
-    bool Instantiate() override;
     void ReleaseInstance() override;
     uint32_t GetCachedMethods() const override;
 
     // Null when the class lacks the method.
     nScriptObject* GetMethod(uint32_t method) const { return m_methods[method]; }
+
+protected:
+    void InstanceMade() override;
 
 private:
     nScriptObject* m_methods[ItemMethodCount] = {};

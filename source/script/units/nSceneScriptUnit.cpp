@@ -12,15 +12,12 @@ nSceneScriptUnit::~nSceneScriptUnit()
     DeleteMethods(m_methods, SceneMethodCount);
 }
 
-bool nSceneScriptUnit::Instantiate()
+void nSceneScriptUnit::InstanceMade()
 {
-    if (!nScriptUnit::Instantiate())
-        return false;
     m_updateSuspend = 0;
     for (uint32_t method = 0; method < SceneMethodCount; ++method)
         CacheMethod(m_methods[method], MethodNames[method]);
     CachedMethodsChanged();
-    return true;
 }
 
 void nSceneScriptUnit::ReleaseInstance()

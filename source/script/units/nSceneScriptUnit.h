@@ -20,7 +20,6 @@ public:
     using nScriptUnit::nScriptUnit;
     ~nSceneScriptUnit() override;
 
-    bool Instantiate() override;
     void ReleaseInstance() override;
     uint32_t GetCachedMethods() const override;
 
@@ -31,6 +30,9 @@ public:
 
     // Null when the class lacks the method.
     nScriptObject* GetMethod(uint32_t method) const { return m_methods[method]; }
+
+protected:
+    void InstanceMade() override;
 
 private:
     int32_t m_updateSuspend = 0;

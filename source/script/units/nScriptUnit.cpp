@@ -43,26 +43,65 @@ bool nScriptUnit::Instantiate()
     ReleaseInstance();
     if (m_script.IsEmpty() || m_className.IsEmpty())
         return true;
-    if (!m_vm->RunFile(m_script, false))
+    m_instance = MakeInstance();
+    if (!m_instance)
         return false;
+    InstanceMade();
+    return true;
+}
+
+// The new instance is made before the running one is let go: a file that does not load or compile,
+// or lacks the class, leaves the running instance, its state and the unit's names as they were.
+bool nScriptUnit::Replace(const nString& script, const nString& className)
+{
+    const nString runningScript = m_script;
+    const nString runningClassName = m_className;
+    SetScript(script);
+    SetClassName(className);
+    if (script.IsEmpty() || className.IsEmpty())
+        return Instantiate();
+    const uint32_t compileErrors = m_vm->GetFileCompileErrorCount();
+    nScriptObject* made = MakeInstance();
+    // A file that did not compile ran nothing: a class of that name is another file's.
+    if (made && m_vm->GetFileCompileErrorCount() != compileErrors)
+    {
+        delete made;
+        made = nullptr;
+    }
+    if (!made)
+    {
+        SetScript(runningScript);
+        SetClassName(runningClassName);
+        return false;
+    }
+    ReleaseInstance();
+    m_instance = made;
+    InstanceMade();
+    return true;
+}
+
+nScriptObject* nScriptUnit::MakeInstance()
+{
+    if (!m_vm->RunFile(m_script, false))
+        return nullptr;
     if (!m_vm->BeginCall(m_className.GetText(), nullptr, nullptr))
     {
         ReportMissingClass();
-        return false;
+        return nullptr;
     }
     nScriptValue result;
     if (!m_vm->EndCall(&result) || result.GetKind() != ScriptValueObject || !result.GetScriptObject())
     {
         m_vm->RaiseError(nString::Format("Function call to '%s' failed.", m_className.GetText()).GetText());
-        return false;
+        return nullptr;
     }
-    m_instance = result.TakeObject();
+    nScriptObject* instance = result.TakeObject();
     for (auto* node = m_parameters.GetHead(); node; node = node->next)
     {
         nScriptValue value(*node->value);
-        m_vm->SetSlot(node->value->GetName().GetText(), value, m_instance);
+        m_vm->SetSlot(node->value->GetName().GetText(), value, instance);
     }
-    return true;
+    return instance;
 }
 
 // The unit goes on without an instance, as before; but its events are tried again and again, so

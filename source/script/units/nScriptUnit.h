@@ -23,7 +23,10 @@ public:
     nScriptUnit& operator=(const nScriptUnit&) = delete;
     virtual ~nScriptUnit();
 
-    virtual bool Instantiate();
+    bool Instantiate();
+    // Another file or class for the unit; false, with the running instance kept, when the new
+    // one cannot be made.
+    bool Replace(const nString& script, const nString& className);
     virtual void ReleaseInstance();
     // False when there is no instance or the machine refuses the call; otherwise the owner is
     // already pushed as the first argument.
@@ -61,6 +64,8 @@ public:
     void AddParameter(const nVariant& parameter);
 
 protected:
+    // The unit has a new instance: what a kind of unit keeps of it (its methods) is taken again.
+    virtual void InstanceMade() {}
     // Replaces the cached handle by the instance's member of that name (null when missing).
     void CacheMethod(nScriptObject*& handle, const char* name);
     void CachedMethodsChanged();
@@ -68,6 +73,8 @@ protected:
     static void DeleteMethods(nScriptObject** methods, uint32_t count);
 
 private:
+    // Runs the file and calls the class; null when either fails.
+    nScriptObject* MakeInstance();
     // One "[*] " line per unit whose class the root table lacks after its file ran.
     void ReportMissingClass();
     bool ParseParameters(const nMetaTag* list);

@@ -96,7 +96,10 @@ void main()
 	float3 normal = SurfaceNormal(uv, position);
 	if (dot(normal, position) > 0.0)
 		normal = -normal;
-	float3 turn = texture2D(u_noise, fract(%in.fragcoord%.xy / 64.0)).xyz * 2.0 - 1.0;
+	// The noise is laid from the viewport's corner where this pass draws (the FX texture's, or the
+	// frame's at full size), so that a view turns its points alike wherever its viewport lies.
+	float2 corner = floor(u_viewport.xy / max(u_fx_scale, 1.0));
+	float3 turn = texture2D(u_noise, fract((%in.fragcoord%.xy - corner) / 64.0)).xyz * 2.0 - 1.0;
 	float3 tangent = turn - normal * dot(turn, normal);
 	tangent = dot(tangent, tangent) > 1.0e-6 ? normalize(tangent) : normalize(cross(normal, float3(0.0, 1.0, 0.0)) + float3(1.0e-3, 0.0, 0.0));
 	float3 bitangent = cross(normal, tangent);
