@@ -99,9 +99,12 @@ bool SetStringKey(nRegistry& registry, const char* key, const char* text)
 LauncherModel::LauncherModel(LauncherProcessStarter& starter, const char* configPath)
     : m_starter(starter), m_configPath(configPath)
 {
-    // Without a root the back end resolves relative paths against the current directory.
-    m_fileSystem = new nIOCFile(nString());
-    if (!m_fileSystem || !nPlatform::Get().GetIOSystem().Mount(m_fileSystem.Get()))
+    // Without a root the back end resolves relative paths against the current directory; the
+    // configuration's folder, which the caller names, may lie outside it (its ".bak" sits there too).
+    nIOCFile* currentDirectory = new nIOCFile(nString());
+    currentDirectory->Admit(nString(std::filesystem::path(configPath).parent_path().c_str()));
+    m_fileSystem = currentDirectory;
+    if (!nPlatform::Get().GetIOSystem().Mount(m_fileSystem.Get()))
         nLogHolder::Get() << "[!] Could not mount the current directory.\n";
 }
 
