@@ -289,5 +289,30 @@ TEST_P(SplitScreenRun, TheGlowStaysOnItsSourceWhereverTheViewportLies)
     }
 }
 
+// The GPU renderer draws its frames into the window whatever output texture is set: with one of
+// another size, each camera's view is as the window shows it without one, in fog.
+TEST_P(SplitScreenRun, AnOutputTextureOfAnotherSizeLeavesTheFrameAsItWas)
+{
+    Run(Width, Height, {"solo.nms"});
+    std::vector<std::string> alone;
+    for (const std::string& camera : Cameras)
+        alone.push_back(FrameGrab::ReadGrab(directory.Path() / (camera + ".tga")));
+    std::string script = FrameGrab::CameraTourScript(Cameras);
+    script.insert(script.find('{') + 1, "\n  function OnSetup(s) {\n    RendererSetOutputTexture(g_render, "
+                                        "EngineCreateCanvasTexture(g_engine, 320, 180));\n  }");
+    directory.WriteFile("solo.nut", script);
+    const KestrunRun run = RunKestrun(directory.Path(), {"solo.nms", "-r", "egl2", "-m", "none", "-CC",
+                                                         FrameGrab::CoreData, "-C", "engine.cfg"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    for (size_t i = 0; i < Cameras.size(); ++i)
+    {
+        SCOPED_TRACE(Cameras[i]);
+        const std::string shown = FrameGrab::ReadGrab(directory.Path() / (Cameras[i] + ".tga"));
+        ASSERT_EQ(shown.size(), alone[i].size());
+        const Difference difference = Compare(alone[i], Width, Height, shown, 0, 0, 2);
+        EXPECT_EQ(difference.pixels, 0u) << "the first " << difference.first;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Techniques, SplitScreenRun, testing::Values("Forward", "Deferred"));
 } // namespace

@@ -120,12 +120,12 @@ void SetFrameInputs(nEGLProgram& program, const nGPURenderer& renderer)
 {
     nRenderView* view = renderer.GetViewCamera();
     nRendererEnvironmentInterface* environment = renderer.GetEnvironment();
-    uint32_t outputWidth = 1;
-    uint32_t outputHeight = 1;
-    renderer.GetOutputSize(outputWidth, outputHeight);
     uint32_t windowWidth = 1;
     uint32_t windowHeight = 1;
     renderer.GetWindowSize(windowWidth, windowHeight);
+    // The frame's textures are the window's size, whatever output texture is set.
+    const uint32_t outputWidth = windowWidth;
+    const uint32_t outputHeight = windowHeight;
     int32_t viewport[4] = {};
     renderer.GetSampledViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
     const bool deferred = renderer.GetTechnique() == nGPURenderer::TechniqueDeferred;

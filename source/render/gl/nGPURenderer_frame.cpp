@@ -32,9 +32,12 @@ const char* nGPURenderer::GetVersion() const
     return "2.0";
 }
 
+// The frames are drawn at the window's size whatever output texture is set (see SetOutputTexture):
+// the passes after the scene read the frame's textures at that size.
 void nGPURenderer::GetWindowSize(uint32_t& width, uint32_t& height) const
 {
-    GetOutputSize(width, height);
+    width = m_outputWidth;
+    height = m_outputHeight;
 }
 
 nEGLTexture* nGPURenderer::GetNoiseTexture() const
