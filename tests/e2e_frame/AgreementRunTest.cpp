@@ -87,6 +87,14 @@ std::string WideSpotLamp(const std::string& tags = "")
 {
     return Light(At(0, 3, 10), At(0, 0, 10), WideCone + tags);
 }
+// A spot whose cone (with its edge) opens 143 degrees from its axis, hung low over the box: no
+// perspective shadow map holds such a cone, yet the box's shadow falls where the raytrace puts it.
+std::string WiderSpotLamp(const std::string& tags = "")
+{
+    return Light(At(0, 3, 10), At(0, 0, 10),
+                 "<Type=\"Spot\"><ConeAngle=2.2><EdgeAngle=0.3><VolumeRange=60.0><DiffuseIntensity=2.0>" +
+                     tags);
+}
 // A spot above and left of the box, whose shadow falls to its right, in the view.
 std::string SideSpotLamp(const std::string& tags = "")
 {
@@ -133,6 +141,7 @@ const std::vector<Row>& Table()
         {"point_no_shadow", Block + PointLamp(), "", true, ""},
         {"spot_shadow", Block + SideSpotLamp(Shadow), "", true, ""},
         {"spot_no_shadow", Block + SideSpotLamp(), "", true, ""},
+        {"spot_wide_shadow", Block + WiderSpotLamp(Shadow), "", true, ""},
         {"sun_no_shadow", Block + Sun(), "", true, ""},
         {"sun_two_splits", Block + Sun(Shadow), SmallMapTwoSplits, true, ""},
         {"sun_three_splits", Block + Sun(Shadow), "<ShadowMapping=<PSSM=<Split=3>>>", true, ""},

@@ -233,20 +233,64 @@ TEST_F(ShadowPassTest, TheSpotsAxisMapsToTheAtlasCentre)
     }
 }
 
+// A cone (with its edge) at or past 84 degrees from its axis gets a map that opens 84 degrees, one
+// line for the light however often its map is drawn; a narrower one keeps its own. Each row: the
+// cone's angle from its axis and whether the map is held.
+TEST_F(ShadowPassTest, AWideSpotsMapOpensNoWiderThanItCanHold)
+{
+    const std::pair<float, bool> cases[] = {
+        {1.3f, false}, {1.5f, true}, {1.7f, true}, {2.5f, true}, {3.1f, true}};
+    std::vector<std::unique_ptr<SceneLight>> lights; // each its own light
+    for (const auto& [angle, held] : cases)
+    {
+        SceneLight& spot =
+            *lights.emplace_back(std::make_unique<SceneLight>(nLightSourceSettings::TypeSpot, SpotPlace));
+        spot.settings.coneAngle = angle - 0.1f;
+        log.clear();
+        ASSERT_TRUE(shadows.RenderShadowMap(spot));
+        ASSERT_TRUE(shadows.RenderShadowMap(spot));
+        const nGPURenderer::ShadowSplit* split = shadows.GetShadowSplit(spot, 0);
+        ASSERT_NE(split, nullptr);
+        // 45 degrees off the axis to +x and to -y, and 80 degrees off it to +x.
+        const nVector side = InAtlas(split->shadowMatrix, nVector(-3.0f + 5.0f, 0.0f, 5.0f));
+        const nVector below = InAtlas(split->shadowMatrix, nVector(-3.0f, -5.0f, 5.0f));
+        const nVector far =
+            InAtlas(split->shadowMatrix, nVector(-3.0f + 5.0f * std::tan(80.0f * Pi / 180.0f), 0.0f, 5.0f));
+        const float reach = held ? 0.5f + 0.5f * 0.1f : 0.5f + 0.5f / std::tan(angle);
+        EXPECT_NEAR(side.x, reach, 1e-3f) << angle;
+        EXPECT_NEAR(side.y, 0.5f, 1e-4f) << angle;
+        EXPECT_NEAR(below.y, 1.0f - reach, 1e-3f) << angle;
+        if (held)
+        {
+            EXPECT_GT(far.x, 0.5f) << angle;
+            EXPECT_LT(far.x, 1.0f) << angle << ": 80 degrees is within the map";
+        }
+        const size_t told = log.find("[*] A spot light's cone opens ");
+        EXPECT_EQ(told != std::string::npos, held) << angle << log;
+        if (told != std::string::npos)
+        {
+            EXPECT_EQ(log.find("[*]", told + 1), std::string::npos) << "one line a light: " << log;
+        }
+    }
+}
+
 TEST_F(ShadowPassTest, EachPointFaceSeesTheWayItLooksInItsOwnCell)
 {
     SceneLight point(nLightSourceSettings::TypePoint, nMatrix4::FromTranslation(1.0f, 2.0f, 3.0f));
     ASSERT_TRUE(shadows.RenderShadowMap(point));
-    const float cells[6][2] = {{0.0f, 0.0f}, {0.33f, 0.0f}, {0.66f, 0.0f}, {0.0f, 0.5f}, {0.33f, 0.5f}, {0.66f, 0.5f}};
+    const float cells[6][2] = {{0.0f, 0.0f}, {0.33f, 0.0f}, {0.66f, 0.0f},
+                               {0.0f, 0.5f}, {0.33f, 0.5f}, {0.66f, 0.5f}};
     std::set<std::vector<int>> directions;
     for (uint32_t face = 0; face < 6; ++face)
     {
         const nGPURenderer::ShadowSplit* split = shadows.GetShadowSplit(point, face);
         ASSERT_NE(split, nullptr) << face;
         const nVector forward = split->cameraWorld.GetColumn(2, false);
-        directions.insert({int(std::lround(forward.x)), int(std::lround(forward.y)), int(std::lround(forward.z))});
-        const nVector mapped = InAtlas(split->shadowMatrix, nVector(1.0f + 5.0f * forward.x, 2.0f + 5.0f * forward.y,
-                                                                     3.0f + 5.0f * forward.z));
+        directions.insert(
+            {int(std::lround(forward.x)), int(std::lround(forward.y)), int(std::lround(forward.z))});
+        const nVector mapped =
+            InAtlas(split->shadowMatrix,
+                    nVector(1.0f + 5.0f * forward.x, 2.0f + 5.0f * forward.y, 3.0f + 5.0f * forward.z));
         EXPECT_GT(mapped.x, cells[face][0]) << face;
         EXPECT_LT(mapped.x, cells[face][0] + 1.0f / 3.0f) << face;
         EXPECT_GT(mapped.y, cells[face][1]) << face;
@@ -313,7 +357,8 @@ TEST_F(ShadowPassTest, AShadowedParallelLightGivesItsProgramEachSplitsEndAndMatr
     const float ends[3] = {19.32f, 44.27f, 100.0f};
     for (uint32_t split = 0; split < 3; ++split)
     {
-        EXPECT_NEAR(shadows.uploads.LastFloat(SemanticLightPSSMSliceDistance0 + split), ends[split], 0.01f) << split;
+        EXPECT_NEAR(shadows.uploads.LastFloat(SemanticLightPSSMSliceDistance0 + split), ends[split], 0.01f)
+            << split;
         EXPECT_TRUE(shadows.uploads.HasMatrix(SemanticLightShadowMatrix0 + split)) << split;
     }
     EXPECT_FALSE(shadows.uploads.HasFloat(SemanticLightPSSMSliceDistance0 + 3));
@@ -347,7 +392,8 @@ TEST_F(ShadowPassTest, OnlyLightsThatReachSomethingAndMayCastThereDrawAShadow)
         const std::string label = std::to_string(row.blendClass) + (row.castAll ? " all" : "") +
                                   (row.reaches ? " reaching" : " out of reach");
         EXPECT_EQ(shadows.shadowBinds, row.shadowed ? 1 : 0) << label << ": shadow maps drawn";
-        EXPECT_EQ(shadows.uploads.HasFloat(SemanticLightShadowBias), row.shadowed) << label << ": shadowed program";
+        EXPECT_EQ(shadows.uploads.HasFloat(SemanticLightShadowBias), row.shadowed)
+            << label << ": shadowed program";
         EXPECT_EQ(shadows.GetStatistics().lightsProcessed, 1u) << label << ": counted all the same";
         EXPECT_EQ(shadows.GetStatistics().listsDrawn, row.draws) << label;
     }

@@ -480,6 +480,8 @@ public:
     // The largest side of a texture the device takes; 0 when it cannot tell.
     virtual uint32_t GetMaxTextureSize() const = 0;
     static constexpr uint32_t MinShadowMapSize = 16;
+    // The least zoom (cotangent of the half-angle) of a spot's shadow camera: 84 degrees from its axis.
+    static constexpr float SpotShadowMinimumZoom = 0.1f;
     // "ShadowMapping:Size" (default 1024) held to MinShadowMapSize..GetMaxTextureSize(), with a
     // line when it moves.
     uint32_t ReadShadowMapSize() const;
@@ -490,6 +492,10 @@ private:
     void RenderShadowParallelSplits(nLightSource& light, const nLightSourceSettings& settings,
                                     nRenderView& viewCamera);
     void RecordSpotSplit(nLightSource& light, const nLightSourceSettings& settings, bool drawCasters);
+    // One line for each shadowed spot whose cone the map cannot hold (the lights are compared,
+    // never read).
+    void TellWideSpot(const nLightSource& light, float angle);
+    std::vector<const nLightSource*> m_toldWideSpots;
     static constexpr uint32_t MaxShadowSplits = 6;
     ShadowSplit m_shadowSplits[MaxShadowSplits];
     uint32_t m_shadowSplitCount = 0;

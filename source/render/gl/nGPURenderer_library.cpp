@@ -87,13 +87,13 @@ bool nGPURenderer::ReadLibraryShader(const char* path, nShader& shader) const
 {
     if (!path || !shader.Load(path))
         return false;
-    const char* const macros[] = {"#(UnpackNormalDepth)", "#(ComputePCF)",       "#(SplitShadow)",
-                                  "#(DispatchPSSM)",      "#(MoveTowardsLight)", nullptr};
+    const char* const macros[] = {"#(UnpackNormalDepth)", "#(ComputePCF)", "#(SplitShadow)",
+                                  "#(DispatchPSSM)",      "#(SpotShadow)", nullptr};
     const char* texts[] = {GetDictionaryText("UnpackGBuffer:Float;"),
                            GetDictionaryText(GetPCFTag()),
                            GetDictionaryText(nMaterialPassTexts().splitShadowTag),
                            GetDictionaryText(GetPSSMTag()),
-                           GetDictionaryText(nMaterialPassTexts().towardsLightTag),
+                           GetDictionaryText(nMaterialPassTexts().spotShadowTag),
                            nullptr};
     for (int i = 0; macros[i]; ++i)
     {
@@ -148,7 +148,7 @@ nMaterialPassTexts nGPURenderer::GetMaterialPassTexts() const
     texts.pcfTag = GetPCFTag();
     texts.pcf = GetDictionaryText(texts.pcfTag);
     texts.psm = GetDictionaryText(texts.psmTag);
-    texts.towardsLight = GetDictionaryText(texts.towardsLightTag);
+    texts.spotShadow = GetDictionaryText(texts.spotShadowTag);
     texts.splitShadow = GetDictionaryText(texts.splitShadowTag);
     texts.pssmTag = GetPSSMTag();
     texts.pssm = GetDictionaryText(texts.pssmTag);

@@ -93,11 +93,22 @@ void nGPURenderer::RenderShadowCasters(nRenderView& shadowView)
 }
 
 // The spot's one cell is the whole atlas; its camera spans the light's z-near to its volume range.
+// A perspective map cannot hold a cone of a right angle or more from its axis, and one near it
+// spreads its texels over a vast floor: like any camera set up from a light, the spot's opens no
+// wider than a zoom of SpotShadowMinimumZoom, and its look-up lights the cone beyond the map
+// unshadowed.
 void nGPURenderer::RecordSpotSplit(nLightSource& light, const nLightSourceSettings& settings,
                                    bool drawCasters)
 {
     nMatrix4 projection;
     light.ComputeProjectionMatrix(projection);
+    const float angle = settings.coneAngle + settings.edgeAngle;
+    if (angle > 0.0f && !(angle < 0.5f * Pi && projection.m[0] >= SpotShadowMinimumZoom))
+    {
+        projection.m[0] = projection.m[5] = SpotShadowMinimumZoom;
+        if (drawCasters)
+            TellWideSpot(light, angle);
+    }
     nGPUShadowView shadowView(light.GetLightWorldMatrix(), projection, light.GetLightFrustum());
     if (drawCasters)
         RenderShadowCasters(shadowView);
@@ -107,6 +118,19 @@ void nGPURenderer::RecordSpotSplit(nLightSource& light, const nLightSourceSettin
     split.shadowMatrix = shadowView.ShadowMatrix(0.0f, 0.0f, 1.0f, 1.0f);
     m_shadowSplitCount = 1;
     m_shadowLight = &light;
+}
+
+void nGPURenderer::TellWideSpot(const nLightSource& light, float angle)
+{
+    if (std::find(m_toldWideSpots.begin(), m_toldWideSpots.end(), &light) != m_toldWideSpots.end())
+        return;
+    m_toldWideSpots.push_back(&light);
+    nLogHolder::Get() << "[*] A spot light's cone opens "
+                      << static_cast<int32_t>(std::lround(angle * 180.0f / Pi))
+                      << " degrees from its axis, wider than its shadow map reaches ("
+                      << static_cast<int32_t>(
+                             std::lround(std::atan(1.0f / SpotShadowMinimumZoom) * 180.0f / Pi))
+                      << " degrees): it casts no shadow beyond that.\n";
 }
 
 void nGPURenderer::RecordProjectionSplit(nLightSource& light)

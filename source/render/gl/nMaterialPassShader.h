@@ -34,8 +34,8 @@ struct nMaterialPassTexts
     const char* pcfTag = "PCF:3x3;";
     const char* psm = nullptr;
     const char* psmTag = "PSM;";
-    const char* towardsLight = nullptr; // defines MoveTowardsLight, the spot's lookup offset
-    const char* towardsLightTag = "MoveTowardsLight;";
+    const char* spotShadow = nullptr; // defines SpotShadow, the spot's look-up
+    const char* spotShadowTag = "SpotShadow;";
     const char* splitShadow = nullptr; // defines SplitShadow, one split's look-up
     const char* splitShadowTag = "SplitShadow;";
     const char* pssm = nullptr;

@@ -138,13 +138,12 @@ TEST_F(MaterialPassShaderTest, ShadowPassesDeclareTheirMapsAndSplits)
         << "the filter is declared before main";
     ASSERT_TRUE(Build(*material, MaterialPassSpotProjectedShadow, sources));
     EXPECT_NE(sources.fragment.find("uniform sampler2D u_pjm;\n"), std::string::npos);
-    EXPECT_NE(
-        sources.fragment.find("ComputePCF(MoveTowardsLight(v_vpos, _l_normal, u_lvp, u_ssm_projection), "
-                              "u_ssm_projection, u_ssm)"),
-        std::string::npos)
-        << "the spot's lookup moves towards the light";
-    EXPECT_NE(sources.fragment.find("{ return p; }\nvoid main()"), std::string::npos)
-        << "the offset is declared before main";
+    EXPECT_NE(sources.fragment.find("SpotShadow(v_vpos, _l_normal, u_lvp, u_ssm_projection, u_ssm)"),
+              std::string::npos)
+        << "the spot's own look-up shadows it";
+    EXPECT_NE(sources.fragment.find("vec3 l, mat4 m, sampler2DShadow s) { return 1.0; }\nvoid main()"),
+              std::string::npos)
+        << "the look-up is declared before main";
 
     nMaterialPassTexts missing = StandInPassTexts();
     missing.psm = nullptr;

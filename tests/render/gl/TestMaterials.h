@@ -52,7 +52,7 @@ inline nMaterialPassTexts StandInPassTexts(uint32_t splits = 3)
 {
     nMaterialPassTexts texts;
     texts.pcf = "float ComputePCF(vec3 p, mat4 m, sampler2DShadow s) { return 1.0; }";
-    texts.towardsLight = "vec3 MoveTowardsLight(vec3 p, vec3 n, vec3 l, mat4 m) { return p; }";
+    texts.spotShadow = "float SpotShadow(vec3 p, vec3 n, vec3 l, mat4 m, sampler2DShadow s) { return 1.0; }";
     texts.psm = "pcf = ComputePCF(frag_viewpos, psm_0_projection_matrix, psm);";
     texts.splitShadow =
         "float SplitShadow(vec3 p, vec3 n, vec3 g, mat4 m, mat4 f, sampler2DShadow s) { return 1.0; }";

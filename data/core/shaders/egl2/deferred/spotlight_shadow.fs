@@ -1,6 +1,6 @@
 #(UnpackNormalDepth)
 #(ComputePCF)
-#(MoveTowardsLight)
+#(SpotShadow)
 
 // Deferred spot light with shadow. The view-space position comes back from the G-buffer's depth and the
 // pixel's place in the viewport (the projection's x scale is ZoomFactor x the viewport's height
@@ -30,7 +30,6 @@ void main()
 		s_attn = s_attn < 0.0 ? 0.0 : max((s_attn - u_ledge) / (u_lcone - u_ledge), 0.0);
 	else
 		s_attn = 1.0;
-	float3 shadowPosition = MoveTowardsLight(v_vpos, normal, u_lvp, u_ssm_projection);
-	color = mix(u_shadow_color, color, ComputePCF(shadowPosition, u_ssm_projection, u_ssm));
+	color = mix(u_shadow_color, color, SpotShadow(v_vpos, normal, u_lvp, u_ssm_projection, u_ssm));
 	%out.color% = float4(color * s_attn, 1.0);
 }
