@@ -348,8 +348,9 @@ TEST_F(TrilistTest, ListStreamsPackThroughTheDisplayListLayout)
         memcpy(uv, vertex + layout.offsets[nGPUVertexLayout::UV0], sizeof uv);
         EXPECT_EQ(uv[0], 2.0f);
         const uint8_t* skin = vertex + layout.offsets[nGPUVertexLayout::Skin];
-        EXPECT_EQ((std::vector<int>{skin[0], skin[1], skin[2], skin[3], skin[4], skin[5]}),
-                  (std::vector<int>{0, 1, 2, 3, 255, 63}));
+        // Weights 1, 0.25, 0.25 and 0.25 go up as their shares of 255.
+        EXPECT_EQ((std::vector<int>{skin[0], skin[1], skin[2], skin[3], skin[4], skin[5], skin[6], skin[7]}),
+                  (std::vector<int>{0, 1, 2, 3, 146, 37, 36, 36}));
         if (tangentMaterial)
         {
             EXPECT_EQ(int8_t(vertex[layout.offsets[nGPUVertexLayout::TangentFrame] + 5]), -127);
