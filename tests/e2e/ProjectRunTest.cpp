@@ -296,7 +296,7 @@ const RunCase RunCases[] = {
      {},
      {"game.ngp", "-P", "-r", "none", "-m", "file", "-Mf", "missing/dir/out.wav"},
      2,
-     {"[!] Could not open the sound output file 'missing/dir/out.wav'.\n"},
+     {"[!] Could not open the sound output file 'missing/dir/out.wav': the folder 'missing' does not exist.\n"},
      {}},
 };
 
