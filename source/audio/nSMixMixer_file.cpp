@@ -61,7 +61,10 @@ bool nSMixMixer::OpenOutputFile(const nString& path)
     {
         nLog& log = nLogHolder::Get();
         log << "[!] Could not open the sound output file '" << path << "'";
-        const nString obstacle = files.FindWriteObstacle(path);
+        // The mount table takes an absolute path inside the working directory: its answer would
+        // be about another place than the host path tried last.
+        const bool hostPath = path.GetLength() > 0 && (path.GetText()[0] == '/' || path.GetText()[0] == '\\');
+        const nString obstacle = hostPath ? nString() : files.FindWriteObstacle(path);
         if (!obstacle.IsEmpty())
             log << ": " << obstacle;
         log << ".\n";
