@@ -4,6 +4,7 @@
 #include "core/base/nSharedPtr.h"
 #include "core/io/nIOCFile.h"
 #include "core/io/nIOHandle.h"
+#include "core/io/nIOSystem.h"
 #include "platform/nPlatform.h"
 
 #include <algorithm>
@@ -48,7 +49,8 @@ bool nSMixMixer::OpenOutputFile(const nString& path)
     m_file.reset();
     m_outputPath = path;
     m_outputFailed = true; // until the header is written
-    m_file.reset(nPlatform::Get().GetIOSystem().Open(path, IOModeWrite));
+    nIOSystem& files = nPlatform::Get().GetIOSystem();
+    m_file.reset(files.Open(path, IOModeWrite));
     if (!m_file)
     {
         // A path the mount table does not answer is a host path, as given on the command line.
@@ -58,7 +60,15 @@ bool nSMixMixer::OpenOutputFile(const nString& path)
     }
     if (!m_file)
     {
-        nLogHolder::Get() << "[!] Could not open the sound output file '" << path << "'.\n";
+        nLog& log = nLogHolder::Get();
+        log << "[!] Could not open the sound output file '" << path << "'";
+        // The mount table takes an absolute path inside the working directory: its answer would
+        // be about another place than the host path tried last.
+        const bool hostPath = path.GetLength() > 0 && (path.GetText()[0] == '/' || path.GetText()[0] == '\\');
+        const nString obstacle = hostPath ? nString() : files.FindWriteObstacle(path);
+        if (!obstacle.IsEmpty())
+            log << ": " << obstacle;
+        log << ".\n";
         return false;
     }
     uint8_t header[44];

@@ -10,6 +10,8 @@ nPicture* Quenvar::LoadPicture(const char* path, bool bypassCache)
     nPicture* picture = LoadResource(*this, path, list, nullptr, nCacheAdd::Append,
                                      [](const nString& name)
                                      {
+                                         if (!LocateResourceFile(name, "picture"))
+                                             return static_cast<nPicture*>(nullptr);
                                          auto* loaded = new nPicture();
                                          if (loaded && nPicture::Load(*loaded, name))
                                              return loaded;

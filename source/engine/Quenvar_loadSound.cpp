@@ -2,6 +2,7 @@
 
 #include "audio/nSound.h"
 #include "core/base/nLog.h"
+#include "engine/resources/nResourceLoader.h"
 #include "platform/nPlatform.h"
 
 #include <new>
@@ -21,9 +22,7 @@ nSound* NewLoadedSound(Quenvar& engine, const nString& name, const nString& iden
     }
     log << "Loading sound '" << name << "'.\n";
     bool loaded = false;
-    if (!nPlatform::Get().GetIOSystem().Exists(name))
-        log << "[!] Failed to locate '" << name << "', could not load sound.\n";
-    else
+    if (LocateResourceFile(name, "sound"))
     {
         sound->SetName(name);
         loaded = sound->Load(name);

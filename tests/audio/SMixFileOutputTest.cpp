@@ -135,8 +135,15 @@ TEST(SMixFileOutput, UnwritablePathIsNamed)
     TemporaryFiles files;
     SMixFixture f;
     EXPECT_FALSE(f.mixer.OpenOutputFile("missing/dir/out.wav"));
-    EXPECT_NE(log.text.find("[!] Could not open the sound output file 'missing/dir/out.wav'."),
-              std::string::npos);
+    EXPECT_NE(log.text.find("[!] Could not open the sound output file 'missing/dir/out.wav': the folder "
+                            "'missing' does not exist.\n"),
+              std::string::npos)
+        << log.text;
+    // An absolute path is tried on the host, where the mount table cannot tell what is in the way.
+    EXPECT_FALSE(f.mixer.OpenOutputFile("/tmp/kestrun-missing-folder/out.wav"));
+    EXPECT_NE(log.text.find("[!] Could not open the sound output file '/tmp/kestrun-missing-folder/out.wav'.\n"),
+              std::string::npos)
+        << log.text;
     EXPECT_TRUE(f.mixer.HasOutputFailed());
     f.mixer.Update();
 }

@@ -37,6 +37,26 @@ TEST(ContentTextRun, AProjectSaysWhetherTheSceneItInstantiatesIsMissingOrDoesNot
         << run.output;
 }
 
+// Preloading a file that holds no scene fails as instantiating it does; a 2D scene has nothing to
+// preload but is a scene.
+TEST(ContentTextRun, PreloadingAFileThatHoldsNoSceneFailsAndSaysSo)
+{
+    const KestrunRun run = RunKestrunWithFiles(
+        {{"s.nms", "<NML=1.0>\n<Scene=<ScriptUnit=<Script=\"s.nut\"><Class=\"S\">>>\n"},
+         {"s.nut", "class S { function OnSetup(s) { print(ScenePreloadResources(s, \"bare.nms\") + \" \" +\n"
+                   "ScenePreloadResources(s, \"ui.nms\") + \" \" + ScenePreloadResources(s, \"s.nms\")); }\n"
+                   "function OnUpdate(s) { SceneEnd(s); } }\n"},
+         {"bare.nms", "<NML=1.0>\n<Items=<MObject=<MItem=<Id=\"A\">>>>\n"},
+         {"ui.nms", "<NML=1.0>\n<Scene2d>\n"}},
+        SceneRun);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(ScriptLines(run.output), std::vector<std::string>{"false true true"}) << run.output;
+    EXPECT_EQ(CountOccurrences(run.output, "[!] "), 1u) << run.output;
+    EXPECT_TRUE(HasLine(run.output,
+                        "[!] Could not preload scene 'bare.nms', the file holds no <Scene> or <Scene2d> tag."))
+        << run.output;
+}
+
 // Windows editors begin UTF-8 text with a byte-order mark: the scene, and an NML document a script
 // loads, read as without it.
 TEST(ContentTextRun, AByteOrderMarkBeforeTheHeaderIsSkipped)

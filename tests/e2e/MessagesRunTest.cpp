@@ -319,3 +319,27 @@ TEST(MessagesRun, ALoadingScreenThatPollsItsThreadsHearsThePlatformLineOnce)
         << run.output;
     EXPECT_TRUE(ScriptLines(run.output).empty()) << run.output;
 }
+
+// A picture or texture whose file is missing is named with what it was to be loaded as; a file
+// that is there but cannot be read keeps its reader's line alone.
+TEST(MessagesRun, APictureOrTextureWhoseFileIsMissingIsNamed)
+{
+    TemporaryDirectory directory;
+    directory.WriteFile("s.nms", "<NML=1.0>\n<Scene=<ScriptUnit=<Script=\"s.nut\"><Class=\"Main\">><Items>>");
+    directory.WriteFile("bad.tga", "not a picture");
+    directory.WriteFile("s.nut", "class Main { function OnSetup(s) {\n"
+                                 "print(ObjectIsValid(EngineLoadPicture(g_engine, \"nopic.tga\")));\n"
+                                 "print(ObjectIsValid(EngineLoadTexture(g_engine, \"tex/notex.png\")));\n"
+                                 "print(ObjectIsValid(EngineLoadPicture(g_engine, \"bad.tga\")));\n"
+                                 "SceneEnd(s); } }\n");
+    const KestrunRun run = RunKestrunIn(directory, {"s.nms", "-r", "none", "-m", "none", "-CC", CoreData});
+    EXPECT_EQ(run.exitCode, 3) << run.output; // the missing texture ends the run
+    EXPECT_EQ(ScriptLines(run.output), (std::vector<std::string>{"false", "false", "false"})) << run.output;
+    EXPECT_EQ(ErrorLines(run.output),
+              (std::vector<std::string>{"[!] Failed to locate 'nopic.tga', could not load picture.",
+                                        "[!] Failed to locate 'tex/notex.png', could not load texture.",
+                                        "[!] Picture file 'bad.tga' could not be read.",
+                                        "[!] Exiting due to missing resources.",
+                                        "[!] Missing resources: texture 'tex/notex.png'."}))
+        << run.output;
+}

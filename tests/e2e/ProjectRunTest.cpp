@@ -149,8 +149,8 @@ const RunCase RunCases[] = {
      {{"s.nms", MissingTextureScene}, {"s.nut", EndlessSceneScript}},
      {"s.nms", "-r", "none", "-m", "none", "-ignore_missing", "-time_live", "1"},
      0,
-     {"[S] frame 2\n", "Done.\n"},
-     {"[!]"}},
+     {"[!] Failed to locate 'missing.tga', could not load texture.\n", "[S] frame 2\n", "Done.\n"},
+     {"Exiting due to missing resources"}},
     {"an object naming a missing geometry ends the run with code 3",
      {{"s.nms", MissingGeometryScene}},
      {"s.nms", "-r", "none", "-m", "none"},
@@ -296,7 +296,7 @@ const RunCase RunCases[] = {
      {},
      {"game.ngp", "-P", "-r", "none", "-m", "file", "-Mf", "missing/dir/out.wav"},
      2,
-     {"[!] Could not open the sound output file 'missing/dir/out.wav'.\n"},
+     {"[!] Could not open the sound output file 'missing/dir/out.wav': the folder 'missing' does not exist.\n"},
      {}},
 };
 

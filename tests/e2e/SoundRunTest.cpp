@@ -260,7 +260,7 @@ const DeviceCase DeviceCases[] = {
      nullptr,
      {"-m", "file", "-Mf", "s.nms/out.wav"},
      2,
-     {"[!] Could not open the sound output file 's.nms/out.wav'.\n"}},
+     {"[!] Could not open the sound output file 's.nms/out.wav': 's.nms' is a file, not a folder.\n"}},
 };
 
 class DeviceRunCase : public ::testing::TestWithParam<size_t>

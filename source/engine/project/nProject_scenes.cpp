@@ -7,6 +7,7 @@
 #include "engine/project/nProjectLayer.h"
 #include "engine/project/nProjectSceneInstance.h"
 #include "engine/scene/nScene.h"
+#include "engine/scene/nSceneFileRoot.h"
 #include "platform/nPlatform.h"
 #include "platform/nStopSignal.h"
 #include "script/nObjectType.h"
@@ -18,15 +19,6 @@
 namespace
 {
 constexpr int32_t SceneOctreeParameter = 1024;
-
-nMetaTag* FindRoot(const nMetaFile& document, const char* name)
-{
-    nLinkedListIterator iterator;
-    while (nMetaTag* root = document.GetNextRoot(iterator))
-        if (root->GetName() == name)
-            return root;
-    return nullptr;
-}
 
 // An instance of the scene, or null (the scene deleted) after a "[!] " line.
 template <typename Scene> nProjectSceneInstance* NewInstanceOf(Scene* scene)
@@ -56,14 +48,12 @@ nProjectSceneInstance* nProject::Instantiate(const char* path)
                           << (found ? "', the file could not be parsed.\n" : "', file not found.\n");
         return nullptr;
     }
-    nMetaTag* root = FindRoot(document, "Scene");
-    if (root)
+    nMetaTag* root = FindSceneFileRoot(document, path, "instantiate");
+    if (!root)
+        return nullptr;
+    if (root->GetName() == "Scene")
         return InstantiateScene(document, *root);
-    if (nMetaTag* root2D = FindRoot(document, "Scene2d"))
-        return InstantiateScene2D(document, *root2D);
-    nLogHolder::Get() << "[!] Could not instantiate scene '" << path
-                      << "', the file holds no <Scene> or <Scene2d> tag.\n";
-    return nullptr;
+    return InstantiateScene2D(document, *root);
 }
 
 // A scene without its physics world or one its file does not describe is not instantiated.

@@ -1,6 +1,15 @@
 #include "engine/resources/nResourceLoader.h"
 
+#include "core/base/nLog.h"
 #include "platform/nPlatform.h"
+
+bool LocateResourceFile(const nString& name, const char* kind)
+{
+    if (nPlatform::Get().GetIOSystem().Exists(name))
+        return true;
+    nLogHolder::Get() << "[!] Failed to locate '" << name << "', could not load " << kind << ".\n";
+    return false;
+}
 
 nResourceLoader::nResourceLoader(Quenvar& engine, const char* path)
     : m_engine(engine), m_hasPath(path != nullptr)

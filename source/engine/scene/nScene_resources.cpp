@@ -5,6 +5,7 @@
 #include "core/nml/nMetaTag.h"
 #include "engine/Quenvar.h"
 #include "engine/items/nMObject.h"
+#include "engine/scene/nSceneFileRoot.h"
 #include "geometry/nGeometry.h"
 
 #include <algorithm>
@@ -40,15 +41,17 @@ bool IsOctreeCandidate(const nGeometry& geometry)
 } // namespace
 
 // Loading a scene's geometries ahead fills the engine's current cache, where the scene's own
-// load later finds them; the scene keeps no reference itself.
+// load later finds them; the scene keeps no reference itself. A 2D scene has none to load.
 bool nScene::PreloadResources(const char* path)
 {
     nLogHolder::Get() << "[H] Preloading scene '" << path << "' resources.\n";
     nMetaFile file;
     if (!file.Load(path))
         return false;
-    const nMetaTag* root = file.GetTypedTag("Scene", TagTypeNone);
-    const nMetaTag* items = root ? root->GetTag("Items") : nullptr;
+    const nMetaTag* root = FindSceneFileRoot(file, path, "preload");
+    if (!root)
+        return false;
+    const nMetaTag* items = root->GetName() == "Scene" ? root->GetTag("Items") : nullptr;
     if (!items || !m_engine)
         return true;
     nLinkedListIterator iterator;
