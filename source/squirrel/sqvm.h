@@ -14,7 +14,9 @@ constexpr SQInteger kMaxCallDepth = 16000;
 constexpr SQInteger kNativeStackRoom = 1024;
 // Slots the script loop may push above a frame's own to call a metamethod or a _get/_set.
 constexpr SQInteger kLoopCallRoom = 16;
-constexpr SQInteger kInitialStackSlots = 4096;
+// Slots the main VM makes at its start, for what a host pushes before its first call; frames
+// make theirs as calls reach them, and closing a VM clears only the slots made.
+constexpr SQInteger kInitialStackSlots = 64;
 // The most slots a stack may have, the main VM's and every thread's.
 constexpr SQInteger kMaxStackSlots = 1 << 17;
 // Free slots an idle thread keeps above its top, for the values a caller pushes before calling it.
