@@ -27,6 +27,7 @@ SQVM* SQVM::Create(SQSharedState* ss, SQInteger stacksize, bool thread) {
         v->MoveStack(kIdleThreadRoom);
         v->GrowStack(kIdleThreadRoom);
         v->_compact = true;
+        v->_frameRoom = kLoopCallRoom;
     } else {
         v->MoveStack(v->_stacklimit);
         v->GrowStack(kInitialStackSlots);

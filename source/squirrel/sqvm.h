@@ -84,6 +84,11 @@ struct SQVM : SQRefCounted {
     SQInteger _stackcapacity = 0;  // slots allocated
     SQInteger _stacklimit = 0;  // slots it may grow to
     bool _compact = false;  // an idle thread's stack and call records, shrunk to fit
+    // Slots a frame makes above its own. A thread makes those the loop pushes to call a
+    // metamethod (a suspended thread drops its unused slots while it waits, so making the
+    // natives' room at every wakeup would cost more than the wakeup). The main VM makes the
+    // natives' room too, so that the loop's next call at that depth enters its frame inline.
+    SQInteger _frameRoom = kNativeStackRoom + 1;
     SQInteger _top = 0;
     SQInteger _stackbase = 0;
     SQVector<SQCallInfo> _calls;  // reserved whole, so that frames never move
