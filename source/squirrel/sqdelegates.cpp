@@ -6,15 +6,18 @@
 #include "squirrel/sqtable.h"
 #include "squirrel/sqvm.h"
 
+// Every VM registers these at its start: the table is made at its full size at once.
 SQTable* sqRegisterFunctions(SQSharedState* ss, const SQRegFunction* functions) {
-    SQTable* t = SQTable::Create(ss);
+    SQInteger count = 0;
+    while (functions[count].name) ++count;
+    SQTable* t = SQTable::Create(ss, count);
     for (const SQRegFunction* f = functions; f->name; ++f) {
         SQNativeClosure* nc = SQNativeClosure::Create(ss, f->f, 0);
         SQObjectPtr closure(nc);
         nc->_name = SQObjectPtr(ss->String(f->name));
         nc->_nparamscheck = f->nparamscheck;
         if (f->typemask) sqParseTypeMask(f->typemask, nc->_typecheck);
-        t->NewSlot(SQObjectPtr(ss->String(f->name)), closure);
+        t->NewSlot(nc->_name, closure);
     }
     return t;
 }

@@ -3,6 +3,8 @@
 #include "squirrel/sqclass.h"
 #include "squirrel/sqgc.h"
 
+#include <cstring>
+
 SQFunctionProto* SQFunctionProto::Create(SQSharedState* ss) {
     SQFunctionProto* p = new SQFunctionProto();
     p->LinkInto(ss);
@@ -181,6 +183,7 @@ static SQInteger MaskOf(char c) {
 
 bool sqParseTypeMask(const SQChar* typemask, std::vector<SQInteger>& masks) {
     masks.clear();
+    masks.reserve(strlen(typemask));
     bool alternative = false;
     for (const SQChar* p = typemask; *p; ++p) {
         if (*p == ' ') continue;

@@ -27,6 +27,7 @@ SQVM* SQVM::Create(SQSharedState* ss, SQInteger stacksize, bool thread) {
         v->MoveStack(kIdleThreadRoom);
         v->GrowStack(kIdleThreadRoom);
         v->_compact = true;
+        v->_frameRoom = kLoopCallRoom;
     } else {
         v->MoveStack(v->_stacklimit);
         v->GrowStack(kInitialStackSlots);
@@ -97,18 +98,19 @@ void SQVM::MoveStack(SQInteger capacity) {
 
 SQVM::~SQVM() {
     Finalize();
-    for (SQInteger i = 0; i < _stacksize; ++i) _stack[i].~SQObjectPtr();
     if (_stack) sqFreeBlock(_stack, sizeof(SQObjectPtr) * (size_t)_stackcapacity);
     sqCountBytes(-(int64_t)(sizeof(SQObjectPtr) * (size_t)_stackcapacity));
 }
 
-// Slots above the top may still hold values a native left there, so the whole stack is
-// cleared (and traversed) alike.
+// Slots above the top may still hold values a native left there, so every made slot is
+// cleared (and traversed) alike. Cleared slots hold nothing a destructor must release, so they
+// count as unmade again: a VM is finalized and then destroyed, and only the first pass walks them.
 void SQVM::Finalize() {
     // Generators that a dropped thread was running can never go on: they end dead.
     DropFrames(0);
     CloseOuters(_stack, !_ss->_closing);
     for (SQInteger i = 0; i < _stacksize; ++i) _stack[i].Null();
+    _stacksize = 0;
     _top = 0;
     _stackbase = 0;
     _traps.clear();

@@ -14,7 +14,9 @@ constexpr SQInteger kMaxCallDepth = 16000;
 constexpr SQInteger kNativeStackRoom = 1024;
 // Slots the script loop may push above a frame's own to call a metamethod or a _get/_set.
 constexpr SQInteger kLoopCallRoom = 16;
-constexpr SQInteger kInitialStackSlots = 4096;
+// Slots the main VM makes at its start, for what a host pushes before its first call; frames
+// make theirs as calls reach them, and closing a VM clears only the slots made.
+constexpr SQInteger kInitialStackSlots = 64;
 // The most slots a stack may have, the main VM's and every thread's.
 constexpr SQInteger kMaxStackSlots = 1 << 17;
 // Free slots an idle thread keeps above its top, for the values a caller pushes before calling it.
@@ -82,6 +84,11 @@ struct SQVM : SQRefCounted {
     SQInteger _stackcapacity = 0;  // slots allocated
     SQInteger _stacklimit = 0;  // slots it may grow to
     bool _compact = false;  // an idle thread's stack and call records, shrunk to fit
+    // Slots a frame makes above its own. A thread makes those the loop pushes to call a
+    // metamethod (a suspended thread drops its unused slots while it waits, so making the
+    // natives' room at every wakeup would cost more than the wakeup). The main VM makes the
+    // natives' room too, so that the loop's next call at that depth enters its frame inline.
+    SQInteger _frameRoom = kNativeStackRoom + 1;
     SQInteger _top = 0;
     SQInteger _stackbase = 0;
     SQVector<SQCallInfo> _calls;  // reserved whole, so that frames never move

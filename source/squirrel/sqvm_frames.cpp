@@ -6,12 +6,10 @@
 // Frames of the script loop: entering one, and moving a generator's frame out of the stack and back.
 
 // A frame whose slots end at `end` must leave room for the natives it calls within the stack's
-// limit; only its own slots, and those the loop pushes above them to call a metamethod, are made
-// now (a suspended thread drops its unused slots while it waits, so making the natives' room at
-// every wakeup would cost more than the wakeup).
+// limit; the slots made now are those of _frameRoom.
 bool SQVM::MakeFrameRoom(SQInteger end) {
     if (end + kNativeStackRoom + 1 > _stacklimit || _calls.size() >= (size_t)kMaxCallDepth) return false;
-    return end + kLoopCallRoom <= _stacksize || GrowStack(end + kLoopCallRoom);
+    return end + _frameRoom <= _stacksize || GrowStack(end + _frameRoom);
 }
 
 // Binds the arguments at base (`this` first) to the parameters: missing trailing ones take
