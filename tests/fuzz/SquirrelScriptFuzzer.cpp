@@ -19,8 +19,9 @@
 // memory bound; past either the script is stopped (a clean end: endless loops and runaway
 // allocations are no findings, and scripts cannot switch the line events off). Arrays, tables,
 // texts and blobs that would grow past the bound are refused with the script error "size too
-// big", which a script may catch. Budget and bound are small so that no input costs long: a
-// script that fills the bound copies megabytes, not hundreds. Nothing may write, remove or rename host
+// big", which a script may catch, and so are texts of more than 64 KiB given to compilestring.
+// Budget and bounds are small so that no input costs long: a script that fills the bound copies
+// megabytes, not hundreds. Nothing may write, remove or rename host
 // files or run commands: those functions are taken out and `file` opens one scratch file for
 // reading, whatever it is given.
 
@@ -28,6 +29,7 @@ namespace
 {
 
 constexpr uint64_t LineEventBudget = 5000;
+constexpr size_t CompiledTextBound = 64 * 1024;
 constexpr int64_t MemoryBound = int64_t(16) << 20;
 uint64_t lineEvents = 0;
 
@@ -99,10 +101,20 @@ void ConfineHostAccess(HSQUIRRELVM vm)
     sq_newclosure(vm, NewBudgetedThread, 1);
     sq_setparamscheck(vm, 2, ".c");
     sq_newslot(vm, -3, SQFalse);
+    // The line budget does not reach the compiler: a script that builds a text up to the memory
+    // bound and compiles it again and again would spend each input's time in the lexer.
     const std::string confine = "local libraryFile = ::file;\n"
                                 "::file <- class extends libraryFile {\n"
                                 "    constructor(name, mode) { base.constructor(\"" +
-                                ScratchPath() + "\", \"rb\"); }\n"
+                                ScratchPath() +
+                                "\", \"rb\"); }\n"
+                                "};\n"
+                                "local libraryCompile = ::compilestring;\n"
+                                "::compilestring <- function(text, ...) {\n"
+                                "    if (typeof text == \"string\" && text.len() > " +
+                                std::to_string(CompiledTextBound) +
+                                ") throw \"size too big: a text to compile of \" + text.len() + \" bytes\";\n"
+                                "    return libraryCompile.acall([this, text].extend(vargv));\n"
                                 "};\n";
     if (SQ_SUCCEEDED(sq_compilebuffer(vm, confine.data(), static_cast<SQInteger>(confine.size()), "confine",
                                       SQTrue)))
