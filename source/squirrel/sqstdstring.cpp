@@ -89,10 +89,20 @@ SQInteger EndsWith(HSQUIRRELVM v) {
 }
 
 // The result reads back as the same string when written in a script's double quotes.
+// How many bytes Escape writes for c.
+int EscapedLength(unsigned char c) {
+    if (strchr("\a\b\t\n\v\f\r\\\"'", c) != nullptr || c == '\0') return 2;
+    return isprint(c) ? 1 : 4;
+}
+
+// An escaped text may be four times as long as its source: it is measured before it is made.
 SQInteger Escape(HSQUIRRELVM v) {
     StringArg s = GetString(v, 2);
+    int64_t length = 0;
+    for (SQInteger i = 0; i < s.len; ++i) length += EscapedLength((unsigned char)s.text[i]);
+    if (!sqstdTextFits(v, length)) return SQ_ERROR;
     std::string out;
-    out.reserve((size_t)s.len);
+    out.reserve((size_t)length);
     for (SQInteger i = 0; i < s.len; ++i) {
         unsigned char c = (unsigned char)s.text[i];
         switch (c) {

@@ -121,16 +121,17 @@ void AppendString(std::string& out, const Conversion& conv, const SQChar* s, SQI
     if (left) out.append((size_t)pad, ' ');
 }
 
-// The text made is a string: it may not pass the string limit nor the host's bound. False
-// after raising the error.
 bool Fits(HSQUIRRELVM v, const std::string& out, SQInteger more) {
-    int64_t size = (int64_t)out.size() + more;
+    return sqstdTextFits(v, (int64_t)out.size() + more);
+}
+
+}  // namespace
+
+bool sqstdTextFits(HSQUIRRELVM v, int64_t size) {
     if (sqMayGrowTo(size, kMaxStringSize, 1)) return true;
     sq_throwerror(v, sqSizeTooBig("a string", size, "bytes").c_str());
     return false;
 }
-
-}  // namespace
 
 bool sqstdFormatToString(HSQUIRRELVM v, SQInteger formatIndex, std::string& out) {
     const SQChar* format = nullptr;

@@ -40,6 +40,7 @@ local growths = [
     ["rawset", @() {}, @(t) t.rawset(t.len(), t.len()), @(t) allOf(t, @(k) k)],
     ["concatenation", @() ["x"], function(h) { h[0] += h[0]; }, @(h) allOf(h[0], @(i) 'x')],
     ["format", @() ["x"], function(h) { h[0] = format("%s%s", h[0], h[0]); }, @(h) allOf(h[0], @(i) 'x')],
+    ["escape", @() ["\x01"], function(h) { h[0] = escape(h[0]); }, @(h) allOf(h[0], @(i) h[0][i])],
     ["writen", @() blob(0), @(b) b.writen(0x07070707, 'i'), @(b) allOf(b, @(i) 7)],
     ["writeblob", @() blob(0), @(b) b.writeblob(pattern), @(b) allOf(b, @(i) i & 255)],
     ["writeblob of itself", function() { local b = blob(0); b.writeblob(pattern); return b; },
