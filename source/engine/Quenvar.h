@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 class nGeometry;
@@ -151,6 +153,9 @@ public:
     void SetSoundNotFoundHook(NotFoundHook hook) { m_soundNotFound = hook; }
     // A terrain's height file is no geometry: a host that lists what is missing names it apart.
     void SetHeightmapNotFoundHook(NotFoundHook hook) { m_heightmapNotFound = hook; }
+    // True the first time this run that the file is found missing as this kind of resource, so that
+    // a script asking for it every frame hears of it once.
+    bool IsFirstMissing(const nString& name, const char* kind);
     GeometryLoadedHook GetGeometryLoadedHook() const { return m_geometryLoaded; }
     MaterialLoadedHook GetMaterialLoadedHook() const { return m_materialLoaded; }
     PictureLoadedHook GetPictureLoadedHook() const { return m_pictureLoaded; }
@@ -240,6 +245,7 @@ private:
     NotFoundHook m_textureNotFound = nullptr;
     NotFoundHook m_soundNotFound = nullptr;
     NotFoundHook m_heightmapNotFound = nullptr;
+    std::unordered_set<std::string> m_missingFilesSaid;
     GeometryLoadedHook m_geometryLoaded = nullptr;
     MaterialLoadedHook m_materialLoaded = nullptr;
     PictureLoadedHook m_pictureLoaded = nullptr;

@@ -43,3 +43,9 @@ void Quenvar::FreeResourceCaches()
     m_defaultCache->Clear();
     nLogHolder::Get() << "Done.\n";
 }
+
+bool Quenvar::IsFirstMissing(const nString& name, const char* kind)
+{
+    const std::string key = std::string(kind) + '\n' + (name.GetText() ? name.GetText() : "");
+    return m_missingFilesSaid.insert(key).second;
+}

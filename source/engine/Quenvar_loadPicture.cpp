@@ -8,9 +8,9 @@ nPicture* Quenvar::LoadPicture(const char* path, bool bypassCache)
 {
     nResourceList<nPicture>* list = bypassCache ? nullptr : &m_currentCache->GetPictureList();
     nPicture* picture = LoadResource(*this, path, list, nullptr, nCacheAdd::Append,
-                                     [](const nString& name)
+                                     [this](const nString& name)
                                      {
-                                         if (!LocateResourceFile(name, "picture"))
+                                         if (!LocateResourceFile(*this, name, "picture"))
                                              return static_cast<nPicture*>(nullptr);
                                          auto* loaded = new nPicture();
                                          if (loaded && nPicture::Load(*loaded, name))

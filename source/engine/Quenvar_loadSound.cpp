@@ -22,7 +22,7 @@ nSound* NewLoadedSound(Quenvar& engine, const nString& name, const nString& iden
     }
     log << "Loading sound '" << name << "'.\n";
     bool loaded = false;
-    if (LocateResourceFile(name, "sound"))
+    if (LocateResourceFile(engine, name, "sound"))
     {
         sound->SetName(name);
         loaded = sound->Load(name);

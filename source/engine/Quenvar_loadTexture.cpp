@@ -61,5 +61,5 @@ bool Quenvar::SetTextureContent(nTexture* texture, const char* path)
     texture->SetRenderData(m_renderer->LoadTexture(nString(path)));
     if (texture->GetRenderData())
         return true;
-    return LocateResourceFile(nString(path), "texture") && nPicture::Load(*texture, path);
+    return LocateResourceFile(*this, nString(path), "texture") && nPicture::Load(*texture, path);
 }

@@ -320,8 +320,9 @@ TEST(MessagesRun, ALoadingScreenThatPollsItsThreadsHearsThePlatformLineOnce)
     EXPECT_TRUE(ScriptLines(run.output).empty()) << run.output;
 }
 
-// A picture or texture whose file is missing is named with what it was to be loaded as; a file
-// that is there but cannot be read keeps its reader's line alone.
+// A picture or texture whose file is missing is named with what it was to be loaded as, once a
+// run however often it is asked for; a file that is there but cannot be read keeps its reader's
+// line alone.
 TEST(MessagesRun, APictureOrTextureWhoseFileIsMissingIsNamed)
 {
     TemporaryDirectory directory;
@@ -331,6 +332,9 @@ TEST(MessagesRun, APictureOrTextureWhoseFileIsMissingIsNamed)
                                  "print(ObjectIsValid(EngineLoadPicture(g_engine, \"nopic.tga\")));\n"
                                  "print(ObjectIsValid(EngineLoadTexture(g_engine, \"tex/notex.png\")));\n"
                                  "print(ObjectIsValid(EngineLoadPicture(g_engine, \"bad.tga\")));\n"
+                                 "for (local i = 0; i < 3; ++i) {\n"
+                                 "EngineLoadPicture(g_engine, \"nopic.tga\");\n"
+                                 "EngineLoadTexture(g_engine, \"tex/notex.png\"); }\n"
                                  "SceneEnd(s); } }\n");
     const KestrunRun run = RunKestrunIn(directory, {"s.nms", "-r", "none", "-m", "none", "-CC", CoreData});
     EXPECT_EQ(run.exitCode, 3) << run.output; // the missing texture ends the run

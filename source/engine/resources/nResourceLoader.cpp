@@ -3,11 +3,12 @@
 #include "core/base/nLog.h"
 #include "platform/nPlatform.h"
 
-bool LocateResourceFile(const nString& name, const char* kind)
+bool LocateResourceFile(Quenvar& engine, const nString& name, const char* kind)
 {
     if (nPlatform::Get().GetIOSystem().Exists(name))
         return true;
-    nLogHolder::Get() << "[!] Failed to locate '" << name << "', could not load " << kind << ".\n";
+    if (engine.IsFirstMissing(name, kind))
+        nLogHolder::Get() << "[!] Failed to locate '" << name << "', could not load " << kind << ".\n";
     return false;
 }
 

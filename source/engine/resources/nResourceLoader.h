@@ -40,9 +40,9 @@ private:
     bool m_resolved = false;
 };
 
-// True when the file is there; else one "[!]" line names it and the kind it was to load as, since
-// the readers say nothing of a file they cannot open.
-bool LocateResourceFile(const nString& name, const char* kind);
+// True when the file is there; else one "[!]" line, once a run, names it and the kind it was to load
+// as, since the readers say nothing of a file they cannot open.
+bool LocateResourceFile(Quenvar& engine, const nString& name, const char* kind);
 
 template <typename T> nCoreEventData MakeCoreEventData(T* resource)
 {
