@@ -28,14 +28,22 @@ public:
     SQBlob& operator=(const SQBlob&) = delete;
     ~SQBlob() override { sqCountBytes(-_capacity); }
 
-    bool Init(SQInteger size) { return Reserve(size < 1 ? 1 : size) && Resize(size); }
+    bool Init(SQInteger size) {
+        if (!Reserve(size < 1 ? 1 : size)) return false;
+        _size = size;
+        return true;
+    }
 
     unsigned char* Data() { return _buffer.get(); }
 
+    // As the language's blob does: a larger size only makes room for writes (the length and
+    // what indexing reaches stay as they are), a smaller one cuts the data and the position.
     bool Resize(SQInteger size) {
         if (size < 0 || !Reserve(size)) return false;
-        if (size < _size) memset(_buffer.get() + size, 0, (size_t)(_size - size));
-        _size = size;
+        if (size < _size) {
+            memset(_buffer.get() + size, 0, (size_t)(_size - size));
+            _size = size;
+        }
         if (_position > _size) _position = _size;
         return true;
     }
