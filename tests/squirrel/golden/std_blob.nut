@@ -31,14 +31,21 @@ foreach (f in errors) {
     try { f(); print("no error\n"); } catch (e) print(e + "\n");
 }
 
-// A number cut short by the end is not consumed.
+// A number cut short by the end is an error, and the bytes that were there are read.
 b.seek(-2, 'e');
 try { b.readn('i'); } catch (e) print(e + " at " + b.tell() + ": ");
+b.seek(-2, 'e');
 print(b.readn('s') + "\n");
 
-// readblob gives what is left when less than asked is there; reading 0 bytes is fine.
+// readblob gives what is left when less than asked is there; reading nothing is an error, and so
+// is asking for 0 bytes.
 b.seek(b.len() - 2);
-print(b.readblob(100).len() + " " + b.readblob(0).len() + "\n");
+print(b.readblob(100).len() + " ");
+b.seek(0);
+foreach (f in [@() b.readblob(0), @() b.seek(0, 'e') || b.readblob(1)]) {
+    try { f(); print("no error "); } catch (e) print(e + " ");
+}
+print(b.tell() + "\n");
 
 // clone copies the data; writeblob appends a blob; [] stores bytes.
 local c = blob(2);
