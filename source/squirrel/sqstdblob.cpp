@@ -60,7 +60,8 @@ public:
     SQInteger Write(const void* buffer, SQInteger size) override {
         if (size <= 0) return 0;
         int64_t end = (int64_t)_position + size;
-        if (end > sqstdMaxBlobSize) return 0;
+        int64_t limit = sqGrowthLimit(sqstdMaxBlobSize);
+        if (end > limit) return 0;
         // A blob written into itself: its bytes move when the buffer grows, and where they land
         // may overlap where they are read.
         uintptr_t from = reinterpret_cast<uintptr_t>(buffer);
@@ -68,7 +69,7 @@ public:
         bool own = from >= start && from < start + (uintptr_t)_capacity;
         if (end > _capacity) {
             int64_t grown = (int64_t)_capacity * 2;
-            if (!Reserve((SQInteger)(grown > end && grown <= sqstdMaxBlobSize ? grown : end))) return 0;
+            if (!Reserve((SQInteger)(grown > end && grown <= limit ? grown : end))) return 0;
         }
         if (end > _size) _size = (SQInteger)end;
         const unsigned char* source = static_cast<const unsigned char*>(buffer);
@@ -99,7 +100,7 @@ public:
 private:
     bool Reserve(SQInteger capacity) {
         if (capacity <= _capacity) return true;
-        if (capacity > sqstdMaxBlobSize || !sqMayAllocate(capacity - _capacity)) return false;
+        if (capacity > sqGrowthLimit(sqstdMaxBlobSize) || !sqMayAllocate(capacity - _capacity)) return false;
         std::unique_ptr<unsigned char[]> bigger(new (std::nothrow) unsigned char[(size_t)capacity]);
         if (!bigger) return false;
         if (_size > 0) memcpy(bigger.get(), _buffer.get(), (size_t)_size);
