@@ -5,12 +5,13 @@
                         [--jobs N] [--seconds S] [--keep DIR]
 
 The reference's path comes from --reference or the SQUIRREL_REFERENCE environment variable; without
-either the run is skipped with one line (exit 77, which CTest reports as a skip). For each seed, the program of generate_program.py
-runs on both; what each prints on standard output and whether an error stopped it must agree, unless
-the difference is one of known_differences.py. Our runner must never crash, time out or report a
-sanitizer finding, whatever the reference does. --seconds runs seeds from --first on until that much
-time has passed (--count then bounds nothing). Each failing program is written to --keep (a
-temporary folder by default) with both outputs; the exit status is 1 when any failed.
+either the run is skipped with one line (exit 77, which CTest reports as a skip). For each seed, the
+program of generate_program.py runs on both; what each prints on standard output and whether an
+error stopped it must agree, unless the difference is one of known_differences.py. Our runner must
+never crash, hang or report a sanitizer finding, whatever the reference does. --seconds runs seeds
+from --first on until that much time has passed (--count then bounds nothing). Each failing program
+is written to --keep (a temporary folder by default) with both outputs; the exit status is 1 when
+any failed.
 """
 
 import argparse
@@ -18,8 +19,8 @@ import concurrent.futures
 import os
 import subprocess
 import sys
-import tempfile
 import re
+import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -27,6 +28,9 @@ import generate_program  # noqa: E402
 import known_differences  # noqa: E402
 
 SKIPPED = 77
+# Programs run by one process of our runner (see run_ours_together).
+BATCH = 20
+RECORD_SEPARATOR = "\x1e"
 # A generated program runs in a few milliseconds; these bound a fault that hangs one.
 OURS_TIMEOUT = 20.0
 REFERENCE_TIMEOUT = 10.0
@@ -43,15 +47,34 @@ class Outcome:
         self.timed_out = timed_out
 
 
-def run(command, path, timeout):
+def run(command, paths, timeout):
     try:
-        done = subprocess.run([command, path], capture_output=True, timeout=timeout)
+        done = subprocess.run([command] + paths, capture_output=True, timeout=timeout)
         return Outcome(done.stdout.decode("utf-8", "replace"), done.stderr.decode("utf-8", "replace"),
                        done.returncode, False)
     except subprocess.TimeoutExpired as expired:
         out = (expired.stdout or b"").decode("utf-8", "replace")
         err = (expired.stderr or b"").decode("utf-8", "replace")
         return Outcome(out, err, None, True)
+
+
+def run_ours_together(ours_path, paths):
+    """Our runner runs several programs in one process (each in a machine of its own), ending the
+    output of each with a record separator and its status. None when the process as a whole did not
+    end well (a crash, a hang, a sanitizer report): then each runs alone, so that the one at fault
+    is named."""
+    together = run(ours_path, paths, OURS_TIMEOUT * len(paths))
+    if ours_broke(together):
+        return None
+    records = together.stdout.split(RECORD_SEPARATOR)
+    if len(records) != len(paths) + 1:
+        return None
+    outcomes = []
+    for i in range(len(paths)):
+        printed = records[i] if i == 0 else records[i].split("\n", 1)[1]
+        status = int(records[i + 1][:1])
+        outcomes.append(Outcome(printed, "", status, False))
+    return outcomes
 
 
 def ours_stopped(outcome):
@@ -76,29 +99,36 @@ def reference_stopped(outcome):
     return outcome.status != 0 or outcome.stderr.strip() != ""
 
 
-def compare(seed, ours_path, reference_path, workdir):
-    source = generate_program.generate(seed)
-    path = os.path.join(workdir, "seed_%d.nut" % seed)
-    with open(path, "w") as f:
-        f.write(source)
-    ours = run(ours_path, path, OURS_TIMEOUT)
-    reference = run(reference_path, path, REFERENCE_TIMEOUT)
-    os.unlink(path)
-    verdict = None
+def verdict_of(source, ours, reference):
+    """None when the two agree (or differ as a known difference allows), else what is wrong; and
+    the name of the known difference when one applied."""
     broke = ours_broke(ours)
     if broke:
-        verdict = "ours: " + broke
-    elif reference.timed_out or (reference.status not in (0, 254)):
-        verdict = "reference: %s" % ("timed out" if reference.timed_out else "exit status %s" % reference.status)
-    else:
-        same = ours.stdout == reference.stdout and ours_stopped(ours) == reference_stopped(reference)
-        if not same:
-            known = known_differences.explain(ours.stdout, reference.stdout, reference_stopped(reference),
-                                              reference.stderr)
-            if known:
-                return seed, None, known, source, ours, reference
-            verdict = "outputs differ"
-    return seed, verdict, None, source, ours, reference
+        return "ours: " + broke, None
+    if reference.timed_out or reference.status not in (0, 254):
+        return "reference: %s" % ("timed out" if reference.timed_out else "exit status %s" % reference.status), None
+    if ours.stdout == reference.stdout and ours_stopped(ours) == reference_stopped(reference):
+        return None, None
+    known = known_differences.explain(ours.stdout, reference.stdout, reference_stopped(reference), reference.stderr)
+    return (None, known) if known else ("outputs differ", None)
+
+
+def compare_batch(seeds, ours_path, reference_path, workdir):
+    """Each seed's program on both interpreters: (seed, verdict, known, source, ours, reference)."""
+    sources = [generate_program.generate(seed) for seed in seeds]
+    paths = [os.path.join(workdir, "seed_%d.nut" % seed) for seed in seeds]
+    for path, source in zip(paths, sources):
+        with open(path, "w") as f:
+            f.write(source)
+    ours_all = run_ours_together(ours_path, paths)
+    results = []
+    for i, seed in enumerate(seeds):
+        ours = ours_all[i] if ours_all else run(ours_path, [paths[i]], OURS_TIMEOUT)
+        reference = run(reference_path, [paths[i]], REFERENCE_TIMEOUT)
+        verdict, known = verdict_of(sources[i], ours, reference)
+        results.append((seed, verdict, known, sources[i], ours, reference))
+        os.unlink(paths[i])
+    return results
 
 
 def first_difference(source, a, b):
@@ -153,25 +183,26 @@ def main():
         pending = set()
         while True:
             while len(pending) < args.jobs * 2 and (deadline is None or time.monotonic() < deadline):
-                seed = next(seeds, None)
-                if seed is None:
+                batch = [seed for _, seed in zip(range(BATCH), seeds)]
+                if not batch:
                     break
-                pending.add(pool.submit(compare, seed, args.ours, args.reference, workdir))
+                pending.add(pool.submit(compare_batch, batch, args.ours, args.reference, workdir))
             if not pending:
                 break
             done, pending = concurrent.futures.wait(pending, return_when=concurrent.futures.FIRST_COMPLETED)
             for future in done:
-                seed, verdict, known, source, ours, reference = future.result()
-                compared += 1
-                if known:
-                    known_counts[known] = known_counts.get(known, 0) + 1
-                if verdict:
-                    failed += 1
-                    kept = keep_failure(keep, seed, verdict, source, ours, reference)
-                    detail = first_difference(source, ours.stdout, reference.stdout) if verdict == "outputs differ" else \
-                        (ours.stderr if verdict.startswith("ours") else reference.stderr).strip()[-600:]
-                    print("FAIL seed %d (%.1f s): %s; %s\n     %s" % (seed, time.monotonic() - started, verdict, detail, kept),
-                          flush=True)
+                for seed, verdict, known, source, ours, reference in future.result():
+                    compared += 1
+                    if known:
+                        known_counts[known] = known_counts.get(known, 0) + 1
+                    if verdict:
+                        failed += 1
+                        kept = keep_failure(keep, seed, verdict, source, ours, reference)
+                        detail = first_difference(source, ours.stdout, reference.stdout) \
+                            if verdict == "outputs differ" else \
+                            (ours.stderr if verdict.startswith("ours") else reference.stderr).strip()[-600:]
+                        print("FAIL seed %d (%.1f s): %s; %s\n     %s" % (
+                            seed, time.monotonic() - started, verdict, detail, kept), flush=True)
     elapsed = time.monotonic() - started
     print("%d programs compared in %.1f s (%.1f a second, %d jobs), %d failed" % (
         compared, elapsed, compared / elapsed if elapsed > 0 else 0, args.jobs, failed))

@@ -14,6 +14,9 @@
 #include <string>
 
 // Runs a script file: print goes to stdout, errors to stderr; exit code 1 after an error.
+// Given several files, runs each in a machine of its own and ends what each printed with a
+// record separator (0x1e) and its status ("0" or "1") on a line, so that a test comparing many
+// scripts starts one process for all of them; the exit code is then 0.
 
 static void PrintToStdout(HSQUIRRELVM, const SQChar* fmt, ...) {
     va_list args;
@@ -45,14 +48,11 @@ static SQInteger ReportRuntimeError(HSQUIRRELVM v) {
     return 0;
 }
 
-int main(int argc, char** argv) {
-    if (argc < 2) {
-        fprintf(stderr, "usage: sqrun script.nut\n");
-        return 2;
-    }
-    std::ifstream file(argv[1], std::ios::binary);
+// 0 after a normal end, 1 after a compile or runtime error, 2 when the file cannot be read.
+static int RunScript(const char* path) {
+    std::ifstream file(path, std::ios::binary);
     if (!file) {
-        fprintf(stderr, "[!] cannot read %s\n", argv[1]);
+        fprintf(stderr, "[!] cannot read %s\n", path);
         return 2;
     }
     std::string source((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
     sqstd_register_stringlib(v);
     sq_pop(v, 1);
     int status = 0;
-    if (SQ_FAILED(sq_compilebuffer(v, source.data(), (SQInteger)source.size(), argv[1], SQTrue))) {
+    if (SQ_FAILED(sq_compilebuffer(v, source.data(), (SQInteger)source.size(), path, SQTrue))) {
         status = 1;
     } else {
         sq_pushroottable(v);
@@ -80,4 +80,19 @@ int main(int argc, char** argv) {
     sq_close(v);
     fflush(stdout);
     return status;
+}
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        fprintf(stderr, "usage: sqrun script.nut [more.nut ...]\n");
+        return 2;
+    }
+    if (argc == 2) return RunScript(argv[1]);
+    for (int i = 1; i < argc; ++i) {
+        int status = RunScript(argv[i]);
+        if (status == 2) return 2;
+        printf("\x1e%d\n", status);
+        fflush(stdout);
+    }
+    return 0;
 }
