@@ -89,9 +89,8 @@ for (local i = 0; i < 150; i++) deep = "(" + deep + ")";
 foreach (p in [deep, "(a{1000}){1000}"]) {
     try { regexp(p); } catch (e) print(p.len() + " chars -> " + e + "\n");
 }
-foreach (start in [-1, 4]) {
-    try { word.search("abc", start); } catch (e) print(start + " -> " + e + "\n");
-}
+// A search or capture from outside the text finds nothing, as in the language.
+foreach (start in [-1, 4]) print(start + " -> " + word.search("abc", start) + " " + word.capture("abc", start) + "\n");
 
 // Matching does not recurse per character: a long subject with a repeated group is fine.
 local long = "ab";
