@@ -530,7 +530,7 @@ class Generator:
             lines.append("    function Base() { return base.Describe(); }")
         else:
             lines.append("    function Base() { return null; }")
-        meta = self.rng.sample(["_add", "_cmp", "_tostring", "_get", "_call", "_typeof", "_unm", "_mul", "_nexti"], 3)
+        meta = self.rng.sample(["_add", "_cmp", "_tostring", "_get", "_set", "_call", "_typeof", "_unm", "_mul", "_nexti"], 3)
         if "_add" in meta:
             lines.append("    function _add(o) { return %s(R(a + o.a), b); }" % name)
         if "_mul" in meta:
@@ -541,6 +541,8 @@ class Generator:
             lines.append('    function _tostring() { return "<" + a + ">"; }')
         if "_get" in meta:
             lines.append('    function _get(k) { if (k == "virt") return R(a * 2); throw null; }')
+        if "_set" in meta:
+            lines.append('    function _set(k, v) { if (k == "virt") { a = R(v * 3); return v; } throw null; }')
         if "_call" in meta:
             lines.append("    function _call(self, x) { return R(a + x); }")
         if "_typeof" in meta:
@@ -574,6 +576,9 @@ class Generator:
         if "_get" in meta:
             self.show("%s.virt" % x)
             self.show("Caught(@() %s.nothing)" % x)
+        if "_set" in meta:
+            self.stmt("%s.virt = %s;" % (x, self.int_expr(1)))
+            self.show("[%s.a, Caught(function() { %s.other = 1; return %s.a; })]" % (x, x, x))
         if "_call" in meta:
             self.show("%s(%s)" % (x, self.int_expr(1)))
         if "_typeof" in meta:
@@ -589,12 +594,14 @@ class Generator:
         self.emit("    scale = %s," % self.int_expr(1))
         self.emit("    function Get(k) { return R(this[k] * scale); }")
         self.emit('    function _get(k) { if (typeof k == "string" && k.len() == 1 && k >= "q") return k + "!"; throw null; }')
+        self.emit('    function _set(k, v) { if (k == "w") return this.rawset(k, R(v + 1)); throw null; }')
         self.emit("};")
         t = self.fresh("t")
         self.emit("local %s = {x = %s, y = %s}.setdelegate(%s);" % (t, self.int_expr(1), self.int_expr(1), proto))
         self.show("%s.Get(\"x\")" % t)
         self.show("[%s.q, %s.rawin(\"scale\"), \"scale\" in %s, %s.getdelegate() == %s]" % (t, t, t, t, proto))
         self.show("Caught(@() %s.missing)" % t)
+        self.show("[Caught(@() %s.w = %s), Caught(@() %s.nope = 1), Caught(@() %s.x = 5)]" % (t, self.int_expr(1), t, t))
         self.stmt("%s.scale = %s;" % (proto, self.int_expr(1)))
         self.show("%s.Get(\"y\")" % t)
         if self.chance(0.4):
@@ -806,6 +813,21 @@ class Generator:
         if self.chance(0.4):
             self.show("[swap2(%s), R(swap4(%s)), casti2f(castf2i(%s))]" % (self.int_expr(1), self.int_expr(1), self.pick(FLOAT_LITERALS)))
 
+    def unit_regexp(self):
+        # No group that may take no part in a match, and nothing that matches at the end of the
+        # text: see known_differences.py.
+        pattern = self.pick(['"a+b"', '"[a-c]+"', '"(a)(b)"', '"x*y"', '"^h"', '"c$"', '"(\\\\d+)"', '"[^,]+"', '"a|b"', '"(a|z)(b)"'])
+        text = self.pick(STRING_LITERALS[1:] + ['"aab aaab"', '"12 345"', '"zabc,abc"'])
+        r = self.fresh("re")
+        self.emit("local %s = regexp(%s);" % (r, pattern))
+        self.show("[%s.match(%s), %s.search(%s), %s.subexpcount()]" % (r, text, r, text, r))
+        self.show("%s.capture(%s)" % (r, text))
+        # (past the end of the text the reference reads beyond it)
+        start = self.rng.randint(0, 6)
+        self.show("%s.search(%s, %d <= %s.len() ? %d : 0)" % (r, text, start, text, start))
+        if self.chance(0.3):
+            self.show("Caught(@() regexp(%s))" % self.pick(['"("', '"[a"', '"a**"', '"\\\\"', '"a{2}"']))
+
     def unit_math_lib(self):
         self.show("[R(abs(%s)), %s(%s)]" % (self.int_expr(1), self.pick(["floor", "ceil"]), self.float_expr(1)))
         self.show("[sqrt(%s), log(%s), log10(%s), exp(%s)]" % (
@@ -823,7 +845,7 @@ class Generator:
         ("unit_closures", 3), ("unit_foreach", 4), ("unit_classes", 3), ("unit_metamethods", 3),
         ("unit_delegates", 2), ("unit_exceptions", 3), ("unit_recursion", 2), ("unit_calls", 2),
         ("unit_switch", 2), ("unit_generators", 2), ("unit_weakrefs", 1), ("unit_array_lib", 4),
-        ("unit_table_lib", 3), ("unit_blob_lib", 3), ("unit_math_lib", 1),
+        ("unit_table_lib", 3), ("unit_blob_lib", 3), ("unit_math_lib", 1), ("unit_regexp", 1),
     ]
 
     def pick_unit(self):

@@ -18,12 +18,18 @@ Kept out of the generated programs instead, since a program can avoid them:
 - A closure that reads a generator's local after the generator yielded: ours reads the variable,
   as the manual's closures do; the reference closes the capture at each yield and keeps the value
   of that moment (proposed row: "A closure keeps reading a generator's local across its yields").
+- A capture group that takes no part in a match ("an unmatched capture group reports begin and end
+  -1"; the reference reports 0 and 0).
+- A regular expression matching at the very end of the text (an empty match, `$`): ours finds it;
+  the reference's search stops before the end (proposed row: "A regular expression may match at the
+  end of the text").
 - Error texts, addresses, `_version_` and `_intsize_`; the magnitude of `<=>` (the manual promises
   its sign) and the order `sort` leaves equal elements in (it promises none).
 - Faults of the reference: `array(-1)` crashes it; a blob written into itself past its start reads
   the released buffer there (only such a blob's size is compared); it orders -0.0 and 0.0 each above
   the other (floats are compared with zeros made positive); its lexer takes a second '.' into a
-  number, so `1.5.weakref()` is written `(1.5).weakref()`.
+  number, so `1.5.weakref()` is written `(1.5).weakref()`; a regular expression searched from far
+  past the end of its text reads beyond it.
 """
 
 
