@@ -187,11 +187,13 @@ Pieces Cut(const std::string& text)
     lineStarts.push_back(n + 1);
     depthAtLine.push_back(depth);
     // A statement runs from a line's start to the end of the first line at or after it where the
-    // depth is back where it began, never going below it on the way.
+    // depth is back where it began, never going below it on the way (and within MaxStatementLines,
+    // so that a text whose brackets never close costs no more than that per line).
+    constexpr size_t MaxStatementLines = 200;
     const size_t lines = lineStarts.size() - 1;
     for (size_t first = 0; first < lines; ++first)
     {
-        for (size_t last = first; last < lines; ++last)
+        for (size_t last = first; last < lines && last < first + MaxStatementLines; ++last)
         {
             if (depthAtLine[last + 1] < depthAtLine[first])
                 break;
