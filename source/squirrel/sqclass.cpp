@@ -2,6 +2,7 @@
 
 #include "squirrel/sqfunction.h"
 #include "squirrel/sqgc.h"
+#include "squirrel/sqlimits.h"
 #include "squirrel/sqstate.h"
 #include "squirrel/sqstring.h"
 #include "squirrel/sqtable.h"
@@ -58,27 +59,33 @@ void SQClass::Traverse(SQCollector& gc) {
     gc.Edge(_attributes);
 }
 
-bool SQClass::NewSlot(const SQObject& key, const SQObject& val, bool isStatic) {
+// Whatever may fail (the layout step, the room for the member, its handle in _members) comes
+// before anything changes, so that a refused or failed member leaves the class as it was.
+SQClassSlot SQClass::NewSlot(const SQObject& key, const SQObject& val, bool isStatic) {
     SQSharedState* ss = _sharedState;
     bool isMethod = val._type == OT_CLOSURE || val._type == OT_NATIVECLOSURE || isStatic;
     // Instances hold a value for every field of their class (and of its bases) and share its
     // defaults: once one exists, only methods and statics may still be added or replaced.
-    if (_locked && !isMethod) return false;
+    if (_locked && !isMethod) return SQClassSlot::Locked;
+    SQObjectPtr* handle = _members->Find(key);
+    if (handle) {
+        (sqIsField(*handle) ? _fields : _methods)[(size_t)sqMemberIndex(*handle)].val = val;
+    } else {
+        SQVector<SQClassMember>& list = isMethod ? _methods : _fields;
+        uint64_t layout = ss->NextClassLayout(_layout, key, isMethod);
+        if (list.size() == list.capacity()) list.reserve(list.empty() ? 4 : list.size() * 2);
+        if (!_members->NewSlot(key, SQObjectPtr((SQInteger)((list.size() << 1) | (isMethod ? 1 : 0))))) {
+            return SQClassSlot::TooBig;
+        }
+        list.push_back({SQObjectPtr(val), SQObjectPtr()});
+        _layout = layout;
+    }
     if (val._type == OT_CLOSURE && _base) {
         SQClosure* c = _closure(val);
         if (!c->_base) {
             c->_base = _base;
             ++_base->_uiRef;
         }
-    }
-    SQObjectPtr* handle = _members->Find(key);
-    if (handle) {
-        (sqIsField(*handle) ? _fields : _methods)[(size_t)sqMemberIndex(*handle)].val = val;
-    } else {
-        SQVector<SQClassMember>& list = isMethod ? _methods : _fields;
-        list.push_back({SQObjectPtr(val), SQObjectPtr()});
-        _members->NewSlot(key, SQObjectPtr((SQInteger)(((list.size() - 1) << 1) | (isMethod ? 1 : 0))));
-        _layout = ss->NextClassLayout(_layout, key, isMethod);
     }
     if (key._type == OT_STRING) {
         if (_string(key) == _string(ss->_constructorName)) {
@@ -88,8 +95,10 @@ bool SQClass::NewSlot(const SQObject& key, const SQObject& val, bool isStatic) {
             if (mm >= 0) _metamethods[mm] = val;
         }
     }
-    return true;
+    return SQClassSlot::Added;
 }
+
+std::string SQClass::TooBig() const { return sqSizeTooBig("a class", _members->Count() + 1, "members"); }
 
 bool SQClass::Get(const SQObject& key, SQObjectPtr& out) {
     SQObjectPtr* handle = _members->Find(key);
@@ -157,6 +166,7 @@ SQInstance* SQInstance::Create(SQSharedState* ss, SQClass* c) {
     // Everything that can fail is allocated before the instance joins the chain.
     std::unique_ptr<unsigned char, decltype(&free)> udbuffer(nullptr, &free);
     if (c->_udsize > 0) {
+        sqCheckAllocation();
         udbuffer.reset((unsigned char*)calloc(1, (size_t)c->_udsize));
         if (!udbuffer) throw std::bad_alloc();
     }

@@ -2,6 +2,7 @@
 
 #include "squirrel/sqobject.h"
 
+#include <string>
 #include <vector>
 
 struct SQTable;
@@ -17,6 +18,12 @@ inline bool sqIsField(SQInteger handle) { return (handle & 1) == 0; }
 inline SQInteger sqMemberIndex(SQInteger handle) { return handle >> 1; }
 inline bool sqIsField(const SQObject& handle) { return sqIsField(_integer(handle)); }
 inline SQInteger sqMemberIndex(const SQObject& handle) { return sqMemberIndex(_integer(handle)); }
+
+enum class SQClassSlot {
+    Added,
+    Locked,  // a field after the class has an instance
+    TooBig,  // past the members' limit or the host's bound (TooBig gives the error)
+};
 
 struct SQClass : SQRefCounted {
     SQClass* _base = nullptr;
@@ -36,9 +43,9 @@ struct SQClass : SQRefCounted {
     ~SQClass() override;
     void Finalize() override;
     void Traverse(SQCollector& gc) override;
-    // Adds or replaces a member; fails (false) after instantiation unless the value is a function
-    // or a static.
-    bool NewSlot(const SQObject& key, const SQObject& val, bool isStatic);
+    // Adds or replaces a member; a new field is refused once the class has an instance.
+    SQClassSlot NewSlot(const SQObject& key, const SQObject& val, bool isStatic);
+    std::string TooBig() const;
     bool Get(const SQObject& key, SQObjectPtr& out);
     bool SetMemberAttributes(const SQObject& key, const SQObject& attrs);
     bool GetMemberAttributes(const SQObject& key, SQObjectPtr& out);

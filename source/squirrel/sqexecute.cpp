@@ -842,7 +842,21 @@ bool SQVM::Execute(SQClosure* closure, SQInteger nargs, SQInteger stackbase, SQO
                 sp[-1] = i.a ? old : res;
                 continue;
             }
-            case OP_PUSHTRAP: _traps.push_back({_calls.size() - 1, sp, ip + i.arg}); continue;
+            case OP_PUSHTRAP:
+                if (_traps.size() == _traps.capacity() && !MakeTrapRoom()) {
+                    // No memory for the handler: the failure is the try's own, and its catch takes it.
+                    if (_ss->_halted) goto exception;
+                    if (_ss->_notifyallexceptions) {
+                        ci->ip = ip;
+                        _top = sp - _stack;
+                        CallErrorHandler(_lasterror);
+                    }
+                    *sp++ = _lasterror;
+                    ip += i.arg;
+                    continue;
+                }
+                _traps.push_back({_calls.size() - 1, sp, ip + i.arg});
+                continue;
             case OP_POPTRAP:
                 for (int32_t n = i.arg; n > 0; --n) _traps.pop_back();
                 continue;

@@ -72,7 +72,7 @@ struct BlockCache {
             while (counts[c] > 0) {
                 void* block = blocks[c][--counts[c]];
                 Unpoison(block, ClassBytes(c));
-                ::operator delete(block);
+                sqFree(block);
             }
         }
     }
@@ -102,7 +102,7 @@ void* sqAllocateBlock(size_t bytes) {
 
 void sqFreeBlock(void* block, size_t bytes) {
     if (bytes < kSmallestCachedBlock || bytes > kLargestCachedBlock) {
-        ::operator delete(block);
+        sqFree(block);
         return;
     }
     int index = 0;
@@ -113,5 +113,5 @@ void sqFreeBlock(void* block, size_t bytes) {
         cache.cachedBytes += size;
         return;
     }
-    ::operator delete(block);
+    sqFree(block);
 }

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <new>
 #include <vector>
 
@@ -41,13 +42,15 @@ inline void sqCheckAllocation() {
     }
 }
 
-// Memory from the heap; a failure is std::bad_alloc, also where the plain operator new would end
-// the process instead (an address-sanitized run whose allocator may return null).
+// Memory from the heap, given back with sqFree; a failure is std::bad_alloc. It comes from malloc
+// rather than operator new, so that a test program that makes operator new fail counts each of the
+// machine's own blocks once (they are counted here, by the caller's sqCheckAllocation).
 inline void* sqAllocate(size_t bytes) {
-    void* p = ::operator new(bytes, std::nothrow);
+    void* p = std::malloc(bytes);
     if (!p) throw std::bad_alloc();
     return p;
 }
+inline void sqFree(void* p) { std::free(p); }
 
 // Blocks for the growing parts of script objects; large ones are kept for reuse when freed
 // (see sqmem.cpp). `bytes` must be the same at both calls.

@@ -13,7 +13,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 SQObjectPtr::SQObjectPtr(SQString* p) : SQObjectPtr(OT_STRING, p) {}
 SQObjectPtr::SQObjectPtr(SQTable* p) : SQObjectPtr(OT_TABLE, p) {}
@@ -31,18 +30,25 @@ SQObjectPtr::SQObjectPtr(SQVM* p) : SQObjectPtr(OT_THREAD, p) {}
 
 SQRefCounted::~SQRefCounted() = default;
 
+// Objects whose count reaches zero while another is being destroyed wait in a list threaded
+// through their own chain link: they leave the chain first, which nothing walks while they wait.
+// So releasing never needs memory (it often runs right after an allocation failed, as a failed
+// operation drops what it was building), and a long chain of objects does not recurse once per link.
 void sqDestroy(SQRefCounted* r) {
-    thread_local std::vector<SQRefCounted*> pending;
+    thread_local SQRefCounted* pending = nullptr;
     thread_local bool draining = false;
     if (draining) {
-        pending.push_back(r);
+        r->Unlink();
+        r->_next = pending;
+        pending = r;
         return;
     }
     draining = true;
     r->Destroy();
-    while (!pending.empty()) {
-        SQRefCounted* next = pending.back();
-        pending.pop_back();
+    while (pending) {
+        SQRefCounted* next = pending;
+        pending = next->_next;
+        next->_next = nullptr;
         next->Destroy();
     }
     draining = false;

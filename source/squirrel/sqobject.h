@@ -65,7 +65,7 @@ struct SQRefCounted {
     static void* operator new(size_t, void* where) { return where; }
     static void operator delete(void* p, size_t size) {
         sqCountBytes(-(int64_t)size);
-        ::operator delete(p);
+        sqFree(p);
     }
     static void operator delete(void*, void*) {}
 };

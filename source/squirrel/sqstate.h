@@ -17,6 +17,7 @@ struct SQSharedState {
     bool _collecting = false;
     SQVM* _rootvm = nullptr;
     SQInteger _threadNesting = 0;  // threads running inside other threads' calls
+    SQVM* _roomyIdleThread = nullptr;  // the one idle thread that keeps its whole room (SQVM::Settle)
     uint64_t _lastClassLayout = 0;
     uint64_t _emptyClassLayout = 0;  // of a class without members
     SQObjectPtr _registry;

@@ -101,8 +101,9 @@ private:
     bool Reserve(SQInteger capacity) {
         if (capacity <= _capacity) return true;
         if (capacity > sqGrowthLimit(sqstdMaxBlobSize) || !sqMayAllocate(capacity - _capacity)) return false;
+        // A size within the limits that memory cannot hold is "Out of memory", not a refused size.
         std::unique_ptr<unsigned char[]> bigger(new (std::nothrow) unsigned char[(size_t)capacity]);
-        if (!bigger) return false;
+        if (!bigger) throw std::bad_alloc();
         if (_size > 0) memcpy(bigger.get(), _buffer.get(), (size_t)_size);
         memset(bigger.get() + _size, 0, (size_t)(capacity - _size));
         _buffer = std::move(bigger);

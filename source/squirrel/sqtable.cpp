@@ -98,18 +98,20 @@ bool SQTable::NewSlot(const SQObject& key, const SQObject& val) {
 
 std::string SQTable::TooBig() const { return sqSizeTooBig("a table", (int64_t)_count + 1, "slots"); }
 
+// Both new arrays are made before a node moves: a failed allocation leaves the table as it was.
 void SQTable::Rehash(size_t buckets) {
-    SQVector<Node> old;
-    old.swap(_nodes);
-    _nodes.reserve(buckets);
-    _buckets.assign(buckets, -1);
-    for (Node& n : old) {
+    SQVector<Node> nodes;
+    nodes.reserve(buckets);
+    SQVector<int32_t> index(buckets, -1);
+    for (Node& n : _nodes) {
         if (n.key._type == OT_NULL) continue;
         size_t slot = sqHashKey(n.key) & (buckets - 1);
-        n.next = _buckets[slot];
-        _nodes.push_back(std::move(n));
-        _buckets[slot] = (int32_t)_nodes.size() - 1;
+        n.next = index[slot];
+        nodes.push_back(std::move(n));
+        index[slot] = (int32_t)nodes.size() - 1;
     }
+    _nodes.swap(nodes);
+    _buckets.swap(index);
 }
 
 bool SQTable::Remove(const SQObject& key) {

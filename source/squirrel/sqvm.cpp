@@ -15,7 +15,24 @@
 #include <memory>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
+
+// Stack blocks come through the block cache: a host that opens and closes VMs (or threads) again
+// and again, and a thread that grows and shrinks, reuse the blocks of the last one.
+static SQObjectPtr* NewStackBlock(SQInteger capacity) {
+    size_t bytes = sizeof(SQObjectPtr) * (size_t)capacity;
+    auto* block = static_cast<SQObjectPtr*>(sqAllocateBlock(bytes));
+    sqCountBytes((int64_t)bytes);
+    return block;
+}
+
+static void FreeStackBlock(SQObjectPtr* block, SQInteger capacity) {
+    if (!block) return;
+    size_t bytes = sizeof(SQObjectPtr) * (size_t)capacity;
+    sqFreeBlock(block, bytes);
+    sqCountBytes(-(int64_t)bytes);
+}
 
 SQVM* SQVM::Create(SQSharedState* ss, SQInteger stacksize, bool thread) {
     // Joins the chain only once its memory is there.
@@ -23,13 +40,13 @@ SQVM* SQVM::Create(SQSharedState* ss, SQInteger stacksize, bool thread) {
     v->_ss = ss;
     v->_stacklimit = stacksize < kMaxStackSlots ? kMaxStackSlots : stacksize;
     v->_isThread = thread;
+    v->_stackcapacity = thread ? kIdleThreadRoom : v->_stacklimit;
+    v->_stack = NewStackBlock(v->_stackcapacity);
     if (thread) {
-        v->MoveStack(kIdleThreadRoom);
         v->GrowStack(kIdleThreadRoom);
         v->_compact = true;
         v->_frameRoom = kLoopCallRoom;
     } else {
-        v->MoveStack(v->_stacklimit);
         v->GrowStack(kInitialStackSlots);
         v->_calls.reserve(kMaxCallDepth + 8);
     }
@@ -54,58 +71,136 @@ void SQVM::PushGrowing(const SQObject& o) {
     if (GrowStack(_top + 1)) _stack[_top++] = std::move(value);
 }
 
-void SQVM::Expand() {
-    MoveStack(_stacklimit);
-    _calls.reserve(kMaxCallDepth + 8);
-    _compact = false;
-}
-
-void SQVM::Settle() {
-    if (!_isThread || _compact || _nestedcalls > 0) return;
-    try {
-        MoveStack(_top + kIdleThreadRoom);
-    } catch (const std::bad_alloc&) {
-        return;  // it keeps its room
+// A suspended frame goes on where it stopped and may use all its slots again: each script
+// frame's own (its function's stack size) and the room the loop pushes above them, as they were
+// made when it was entered.
+SQInteger SQVM::SlotsInUse() const {
+    SQInteger used = _top;
+    for (const SQCallInfo& frame : _calls) {
+        if (!frame.closure) continue;
+        SQInteger end = (SQInteger)(frame.base - _stack) + frame.closure->_function->_stacksize + _frameRoom;
+        if (end > used) used = end;
     }
-    _calls.shrink_to_fit();
-    _compact = true;
+    return used;
 }
 
-void SQVM::MoveStack(SQInteger capacity) {
-    // Through the block cache: a host that opens and closes VMs (or threads) again and again
-    // reuses the stack of the last one.
-    auto* fresh = static_cast<SQObjectPtr*>(sqAllocateBlock(sizeof(SQObjectPtr) * (size_t)capacity));
-    sqCountBytes((int64_t)(sizeof(SQObjectPtr) * (size_t)capacity));
+// Slots hold no pointer to themselves, so the first `count` move to `fresh` by their bytes (the
+// old block's copies are then no longer objects); the frames, open outers and try handlers that
+// point into the stack follow them.
+void SQVM::Relocate(SQObjectPtr* fresh, SQInteger count) {
     SQObjectPtr* old = _stack;
-    SQInteger kept = _stacksize < capacity ? _stacksize : capacity;
-    for (SQInteger i = 0; i < kept; ++i) new (&fresh[i]) SQObjectPtr(std::move(old[i]));
+    if (count > 0) memcpy(static_cast<void*>(fresh), static_cast<void*>(old), sizeof(SQObjectPtr) * (size_t)count);
     auto moved = [&](SQObjectPtr* slot) { return fresh + (slot - old); };
     for (SQCallInfo& frame : _calls) {
         if (frame.base) frame.base = moved(frame.base);
     }
     for (SQOuter* o = _openouters; o; o = o->_nextOpen) o->_valptr = moved(o->_valptr);
     for (SQExceptionTrap& trap : _traps) trap.sp = moved(trap.sp);
-    SQInteger made = _stacksize, oldCapacity = _stackcapacity;
     _stack = fresh;
-    _stacksize = kept;
-    _stackcapacity = capacity;
-    // Slots left above the new end hold nothing the frames use; releasing them may run release
-    // hooks, so only once the VM is whole again.
-    for (SQInteger i = 0; i < made; ++i) old[i].~SQObjectPtr();
-    if (old) sqFreeBlock(old, sizeof(SQObjectPtr) * (size_t)oldCapacity);
-    sqCountBytes(-(int64_t)(sizeof(SQObjectPtr) * (size_t)oldCapacity));
+}
+
+// The room a thread runs in: its stack reserved whole (its slots not made) and its call records
+// reserved whole.
+struct SQThreadRoom {
+    SQObjectPtr* stack = nullptr;
+    SQVector<SQCallInfo> calls;
+};
+
+// The room comes from the roomy idle thread, which shrinks (so that coroutines woken in turns
+// allocate nothing), else it is allocated, before anything moves: a failed allocation leaves the
+// thread compact. The compact stack and call records are kept, emptied, for the next Shrink.
+void SQVM::Expand() {
+    SQThreadRoom room;
+    SQVM* roomy = _ss->_roomyIdleThread;
+    if (roomy && roomy != this && roomy->_nestedcalls == 0 && roomy->_stacklimit == _stacklimit) {
+        roomy->Shrink(&room);
+    }
+    if (!room.stack) {
+        room.stack = NewStackBlock(_stacklimit);
+        try {
+            room.calls.reserve(kMaxCallDepth + 8);
+        } catch (const std::bad_alloc&) {
+            FreeStackBlock(room.stack, _stacklimit);
+            throw;
+        }
+    }
+    SQInteger made = SlotsInUse();
+    FreeStackBlock(_idleStack, _idleStackCapacity);
+    _idleStack = _stack;
+    _idleStackCapacity = _stackcapacity;
+    Relocate(room.stack, _stacksize);
+    for (SQInteger i = _stacksize; i < made; ++i) new (&_stack[i]) SQObjectPtr();
+    if (made > _stacksize) _stacksize = made;
+    _stackcapacity = _stacklimit;
+    room.calls.assign(_calls.begin(), _calls.end());
+    std::swap(_calls, room.calls);
+    _idleCalls = std::move(room.calls);
+    _idleCalls.clear();
+    _compact = false;
+}
+
+// A coroutine woken again and again (the common case) would move its stack and call records in
+// and out at every wakeup: the thread settled last keeps its room while idle, until another thread
+// needs a room or settles. So at most one idle thread is roomy, and a thread running is never shrunk.
+void SQVM::Settle() {
+    if (!_isThread || _compact || _nestedcalls > 0) return;
+    SQVM*& roomy = _ss->_roomyIdleThread;
+    if (roomy == this) return;
+    if (roomy && roomy->_nestedcalls == 0) roomy->Shrink();
+    roomy = this;
+}
+
+// Keeps the live slots (those below the top: above it lie only what finished calls left) and
+// the call records; Expand makes the frames' other slots again. The room goes to `taker` when
+// given, else back to the heap. The memory comes first, so that a failed allocation leaves the
+// thread roomy.
+void SQVM::Shrink(SQThreadRoom* taker) {
+    if (_ss->_roomyIdleThread == this) _ss->_roomyIdleThread = nullptr;
+    SQInteger wanted = _top + kIdleThreadRoom;
+    try {
+        if (!_idleStack || _idleStackCapacity < wanted || _idleStackCapacity > 4 * wanted) {
+            SQObjectPtr* block = NewStackBlock(wanted);
+            FreeStackBlock(_idleStack, _idleStackCapacity);
+            _idleStack = block;
+            _idleStackCapacity = wanted;
+        }
+        if (_idleCalls.capacity() < _calls.size()) _idleCalls.reserve(_calls.size());
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    SQObjectPtr* room = _stack;
+    SQInteger made = _stacksize, roomCapacity = _stackcapacity;
+    Relocate(_idleStack, _top);
+    for (SQInteger i = _top; i < _idleStackCapacity; ++i) new (&_stack[i]) SQObjectPtr();
+    _stacksize = _stackcapacity = _idleStackCapacity;
+    _idleStack = nullptr;
+    _idleStackCapacity = 0;
+    _idleCalls.assign(_calls.begin(), _calls.end());
+    std::swap(_calls, _idleCalls);
+    _compact = true;
+    // Releasing what lay above the top may run release hooks: only now that the thread is whole.
+    for (SQInteger i = _top; i < made; ++i) room[i].~SQObjectPtr();
+    if (taker) {
+        taker->stack = room;
+        taker->calls = std::move(_idleCalls);
+        taker->calls.clear();
+    } else {
+        FreeStackBlock(room, roomCapacity);
+        SQVector<SQCallInfo>().swap(_idleCalls);
+    }
 }
 
 SQVM::~SQVM() {
     Finalize();
-    if (_stack) sqFreeBlock(_stack, sizeof(SQObjectPtr) * (size_t)_stackcapacity);
-    sqCountBytes(-(int64_t)(sizeof(SQObjectPtr) * (size_t)_stackcapacity));
+    FreeStackBlock(_stack, _stackcapacity);
+    FreeStackBlock(_idleStack, _idleStackCapacity);
 }
 
 // Slots above the top may still hold values a native left there, so every made slot is
 // cleared (and traversed) alike. Cleared slots hold nothing a destructor must release, so they
 // count as unmade again: a VM is finalized and then destroyed, and only the first pass walks them.
 void SQVM::Finalize() {
+    if (_ss->_roomyIdleThread == this) _ss->_roomyIdleThread = nullptr;
     // Generators that a dropped thread was running can never go on: they end dead.
     DropFrames(0);
     CloseOuters(_stack, !_ss->_closing);
@@ -392,12 +487,17 @@ bool SQVM::RawSet(const SQObject& self, const SQObject& key, const SQObject& val
     case OT_INSTANCE:
         if (_instance(self)->Set(key, val)) return true;
         return RaiseIndexError(key);
-    case OT_CLASS:
-        if (!_class(self)->NewSlot(key, val, false))
-            return RaiseError("trying to modify a class that has already been instantiated");
-        return true;
+    case OT_CLASS: return NewClassMember(_class(self), key, val, false);
     case OT_ARRAY: return Set(self, key, val);
     default: return RaiseError("trying to set '%s'", sqRawTypeName(self));
+    }
+}
+
+bool SQVM::NewClassMember(SQClass* c, const SQObject& key, const SQObject& val, bool isStatic) {
+    switch (c->NewSlot(key, val, isStatic)) {
+    case SQClassSlot::Added: return true;
+    case SQClassSlot::Locked: return RaiseError("trying to modify a class that has already been instantiated");
+    default: return RaiseError("%s", c->TooBig().c_str());
     }
 }
 
@@ -416,11 +516,7 @@ bool SQVM::NewSlot(const SQObject& self, const SQObject& key, const SQObject& va
         if (!t->NewSlot(key, val)) return RaiseError("%s", t->TooBig().c_str());
         return true;
     }
-    case OT_CLASS:
-        if (!_class(self)->NewSlot(key, val, isStatic)) {
-            return RaiseError("trying to modify a class that has already been instantiated");
-        }
-        return true;
+    case OT_CLASS: return NewClassMember(_class(self), key, val, isStatic);
     case OT_INSTANCE:
         if (_instance(self)->Set(key, val)) return true;
         return RaiseError("class instances do not support the new slot operator");

@@ -6,6 +6,7 @@
 #include <vector>
 
 struct SQSharedState;
+struct SQThreadRoom;
 
 constexpr SQInteger kMaxNestedCalls = 200;
 // Extra nesting the error handler may use, so that an error at the limit is still reported.
@@ -73,10 +74,11 @@ struct SQExceptionTrap {
 // One thread of execution. While it runs, its value stack never moves, so frames, open outers,
 // the script loop and natives may point into it: the stack's memory is reserved whole, and its
 // slots are made as calls reach them (untouched pages are never faulted in).
-// A thread (newthread) that is idle or suspended holds no more than its frames use: its stack and
-// call records shrink to fit (Settle), and get their whole room back before it runs again
-// (Expand). Only then do they move, when nothing of the thread runs; MoveStack mends the
-// frames, outers and traps that point into the stack.
+// A thread (newthread) that is idle or suspended holds no more than its live slots and its call
+// records (Shrink), but for the one settled last, which keeps its room until another thread
+// settles (Settle); a compact thread gets its whole room back before it runs again (Expand). Only
+// then does the stack move, when nothing of the thread runs; Relocate mends the frames, outers and
+// traps that point into it.
 struct SQVM : SQRefCounted {
     SQSharedState* _ss = nullptr;
     SQObjectPtr* _stack = nullptr;
@@ -84,6 +86,10 @@ struct SQVM : SQRefCounted {
     SQInteger _stackcapacity = 0;  // slots allocated
     SQInteger _stacklimit = 0;  // slots it may grow to
     bool _compact = false;  // an idle thread's stack and call records, shrunk to fit
+    // While a thread is roomy, the block and call records it was compact in, kept empty for the
+    // next Shrink.
+    SQObjectPtr* _idleStack = nullptr;
+    SQInteger _idleStackCapacity = 0;
     // Slots a frame makes above its own. A thread makes those the loop pushes to call a
     // metamethod (a suspended thread drops its unused slots while it waits, so making the
     // natives' room at every wakeup would cost more than the wakeup). The main VM makes the
@@ -92,6 +98,7 @@ struct SQVM : SQRefCounted {
     SQInteger _top = 0;
     SQInteger _stackbase = 0;
     SQVector<SQCallInfo> _calls;  // reserved whole, so that frames never move
+    SQVector<SQCallInfo> _idleCalls;
     std::vector<SQExceptionTrap> _traps;
     SQObjectPtr _roottable;
     SQObjectPtr _outOfRange;
@@ -167,10 +174,17 @@ struct SQVM : SQRefCounted {
     void Expand();
     // Expand, failing with the error "Out of memory" when there is no memory for the room.
     bool ExpandOrFail();
-    // Shrinks an idle or suspended thread's stack and call records to what its frames use.
+    // Room for `more` try handlers, else the error "Out of memory".
+    bool MakeTrapRoom(size_t more = 1);
+    // Called when a thread has become idle or suspended: it shrinks the idle thread that was
+    // roomy before, and this one becomes the roomy one.
     void Settle();
-    // Moves the made slots below `capacity` into a new block of that many slots.
-    void MoveStack(SQInteger capacity);
+    // Shrinks an idle or suspended thread's stack and call records to what its frames use; its
+    // room goes to `taker` when given.
+    void Shrink(SQThreadRoom* taker = nullptr);
+    SQInteger SlotsInUse() const;
+    // Moves the first `count` slots into the block `fresh`; see sqvm.cpp.
+    void Relocate(SQObjectPtr* fresh, SQInteger count);
 
     // Calls a closure, native closure or callable object; the arguments (with `this` first)
     // are the nargs values at stackbase.
@@ -192,6 +206,7 @@ struct SQVM : SQRefCounted {
     bool Get(const SQObject& self, const SQObject& key, SQObjectPtr& dest, bool raw, bool fromThis = false);
     bool Set(const SQObject& self, const SQObject& key, const SQObject& val, bool fromThis = false);
     bool NewSlot(const SQObject& self, const SQObject& key, const SQObject& val, bool isStatic);
+    bool NewClassMember(SQClass* c, const SQObject& key, const SQObject& val, bool isStatic);
     bool DeleteSlot(const SQObject& self, const SQObject& key, SQObjectPtr& old);
     bool RawSet(const SQObject& self, const SQObject& key, const SQObject& val);
     bool Arith(SQOpcode op, const SQObject& a, const SQObject& b, SQObjectPtr& dest);

@@ -40,6 +40,16 @@ bool SQVM::ExpandOrFail() {
     return true;
 }
 
+bool SQVM::MakeTrapRoom(size_t more) {
+    size_t wanted = _traps.size() + more, doubled = _traps.size() * 2;
+    try {
+        _traps.reserve(wanted > doubled ? (wanted > 8 ? wanted : 8) : doubled);
+    } catch (const std::bad_alloc&) {
+        return RaiseOutOfMemory();
+    }
+    return true;
+}
+
 bool SQVM::RaiseIndexError(const SQObject& key) {
     if (key._type == OT_STRING) return RaiseError("the index '%.400s' does not exist", _string(key)->_val);
     if (key._type == OT_INTEGER) return RaiseError("the index '%d' does not exist", _integer(key));

@@ -38,12 +38,18 @@ bool SQVM::EnterFrame(SQClosure* closure, SQObjectPtr* base, SQInteger nargs, SQ
 }
 
 // Moves the running generator's frame (slots base to sp, its traps and the outers on its slots)
-// into the generator, which resumes at ip.
+// into the generator, which resumes at ip. The generator's room is made first: a failed
+// allocation leaves the frame where it was.
 void SQVM::SaveGenerator(SQGenerator* g, SQObjectPtr* base, SQObjectPtr* sp, const SQInstruction* ip) {
     size_t depth = _calls.size() - 1;
     const SQInstruction* code = _closure(g->_closure)->_function->_code.data();
     size_t firstTrap = _traps.size();
     while (firstTrap > 0 && _traps[firstTrap - 1].depth == depth) --firstTrap;
+    size_t outers = 0;
+    for (SQOuter* o = _openouters; o && o->_valptr >= base; o = o->_nextOpen) ++outers;
+    g->_traps.reserve(_traps.size() - firstTrap);
+    g->_stack.reserve((size_t)(sp - base));
+    g->_outers.reserve(outers);
     for (size_t t = firstTrap; t < _traps.size(); ++t) {
         g->_traps.push_back({(SQInteger)(_traps[t].sp - base), (SQInteger)(_traps[t].ip - code)});
     }
@@ -62,7 +68,8 @@ void SQVM::SaveGenerator(SQGenerator* g, SQObjectPtr* base, SQObjectPtr* sp, con
     g->_state = SQGeneratorState::Suspended;
 }
 
-// Checks that a generator can resume and makes room for its frame at base; false after an error.
+// Checks that a generator can resume and makes room for its frame at base and for its try
+// handlers, so that restoring it cannot fail; false after an error.
 bool SQVM::CanResume(SQGenerator* g, SQObjectPtr* base) {
     if (g->_state == SQGeneratorState::Running) return RaiseError("resuming active generator");
     if (g->_state == SQGeneratorState::Dead) return RaiseError("resuming dead generator");
@@ -70,7 +77,7 @@ bool SQVM::CanResume(SQGenerator* g, SQObjectPtr* base) {
                        _closure(g->_closure)->_function->_stacksize)) {
         return RaiseError("stack overflow");
     }
-    return true;
+    return _traps.size() + g->_traps.size() <= _traps.capacity() || MakeTrapRoom(g->_traps.size());
 }
 
 // Puts a suspended generator's frame back on the stack at base, for the frame about to be
@@ -106,6 +113,7 @@ void SQVM::DropFrames(size_t depth) {
 SQObjectPtr SQVM::MakeGenerator(SQClosure* closure, SQObjectPtr* base, SQObjectPtr* sp) {
     SQGenerator* g = SQGenerator::Create(_ss, closure);
     SQObjectPtr result(g);
+    g->_stack.reserve((size_t)(sp - base));
     for (SQObjectPtr* p = base; p < sp; ++p) g->_stack.push_back(std::move(*p));
     return result;
 }

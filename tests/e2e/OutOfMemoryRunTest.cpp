@@ -27,8 +27,8 @@ const char* const SceneFile = "<NML=1.0>\n<Scene=<ScriptUnit=<Script=\"s.nut\"><
 
 // Bounds the memory of the programs started while it lives. The address sanitizer reserves far more
 // address space than any bound would allow, so under it the bound is its allocator's: a request of
-// more than 64 MiB fails (nothing else in the run asks for that much at once). Elsewhere it is the
-// address space, 1 GiB.
+// more than 16 MiB fails (nothing else in the run asks for that much at once; the scripts fill it
+// the sooner). Elsewhere it is the address space, 1 GiB.
 class MemoryBoundForChildren
 {
 public:
@@ -38,7 +38,7 @@ public:
         const char* options = std::getenv("ASAN_OPTIONS");
         m_hadOptions = options != nullptr;
         m_options = options ? options : "";
-        const std::string bounded = m_options + ":allocator_may_return_null=1:max_allocation_size_mb=64";
+        const std::string bounded = m_options + ":allocator_may_return_null=1:max_allocation_size_mb=16";
         setenv("ASAN_OPTIONS", bounded.c_str(), 1);
 #else
         getrlimit(RLIMIT_AS, &m_limit);
@@ -83,6 +83,37 @@ const char* const Fills[] = {
 };
 
 } // namespace
+
+// What a script holds when the failure is caught stays whole: a table that could not grow keeps
+// its other slots, and a long array of strings is released without memory. Uncaught, the same
+// scripts end the run with the error (exit code 3) once the scene lets their values go.
+TEST(OutOfMemoryRun, WhatAScriptHoldsStaysWholeAfterAFailedAllocation)
+{
+    struct Case
+    {
+        const char* held; // what the script holds
+        const char* fill; // grows it until memory runs out
+        const char* then; // uses it once the failure was caught
+        const char* line; // what that prints
+    };
+    const Case cases[] = {
+        {"local t = {name = \"kept\"};", "for (local i = 0; ; i++) t[i] <- i;", "print(t.name);", "kept"},
+        {"local a = [];", "for (local i = 0; ; i++) a.append(\"s\" + i);", "a = null; print(\"dropped\");", "dropped"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.fill);
+        const std::string setup = std::string("class Main { function OnSetup(s) {\n") + c.held + "\n";
+        const KestrunRun caught = RunBounded(setup + "try { " + c.fill + " } catch (e) { print(\"caught \" + e); }\n" +
+                                             c.then + "\nSceneEnd(s);\n} }\n");
+        EXPECT_EQ(caught.exitCode, 0) << caught.output;
+        EXPECT_TRUE(HasLine(caught.output, "[S] caught Out of memory")) << caught.output;
+        EXPECT_TRUE(HasLine(caught.output, std::string("[S] ") + c.line)) << caught.output;
+        const KestrunRun failed = RunBounded(setup + c.fill + "\n} }\n");
+        EXPECT_EQ(failed.exitCode, 3) << failed.output;
+        EXPECT_TRUE(HasLine(failed.output, "[!] Script runtime error: Out of memory")) << failed.output;
+    }
+}
 
 TEST(OutOfMemoryRun, AnUncaughtFailedAllocationIsARuntimeErrorWithItsCallStack)
 {

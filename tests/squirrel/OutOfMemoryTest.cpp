@@ -109,6 +109,57 @@ TEST_F(OutOfMemoryTest, ScriptLoopFailureIsACatchableError) {
     EXPECT_EQ("none", result);
 }
 
+// A table or a class whose members cannot get the memory to grow keeps every slot it held: each is
+// found by its key, the count matches a walk, and the growth works once memory is there again.
+TEST_F(OutOfMemoryTest, AContainerThatCannotGrowKeepsWhatItHeld) {
+    // Four slots each: the next one makes the member tables grow. The try run once makes the room
+    // for its handler, so that the growth is the first allocation of the work.
+    ASSERT_TRUE(Run(R"nut(
+        try {} catch (e) {}
+        t <- {name = "kept", a = 1, b = 2, c = 3};
+        C <- class { name = "kept"; a = 1; b = 2; c = 3; };
+        check <- function() {
+            local walked = 0;
+            foreach (k, v in t) {
+                if (t[k] != v || !(k in t)) throw "lost table slot " + k;
+                walked++;
+            }
+            if (walked != t.len() || t.name != "kept" || t.c != 3) throw "table " + walked + " of " + t.len();
+            foreach (k, v in C) if (C[k] != v) throw "lost member " + k;
+            if (C.name != "kept" || C.c != 3 || C.rawget("a") != 1) throw "class members lost";
+        }
+    )nut")) << LastError();
+    Define(R"nut(
+        try {
+            t.grown <- "grown";
+            C.grown <- 4;
+            return "none";
+        } catch (e) {
+            return e;
+        }
+    )nut");
+    EXPECT_GT(FailEachAllocation(true, [this] { EXPECT_TRUE(Run("check();")) << LastError(); }), 1);
+    ASSERT_TRUE(Run("check(); print(t.len() + \" \" + t.grown + \" \" + C.grown);")) << LastError();
+    EXPECT_EQ("5 grown 4", printed);
+}
+
+// Releasing objects needs no memory: a script drops what it holds right after an allocation failed.
+TEST_F(OutOfMemoryTest, ReleasingNeedsNoMemory) {
+    ASSERT_TRUE(Run(R"nut(
+        class Item { text = null; constructor(t) { text = t; } }
+        held <- [];
+        for (local i = 0; i < 1000; i++) {
+            local n = i;
+            held.append(["s" + i, {n = i}, @() n, class { v = n; }, Item("i" + i), newthread(@() n)]);
+        }
+    )nut")) << LastError();
+    Define("held = null; return \"dropped\";");
+    bool ok = false;
+    EXPECT_FALSE(CallFailing(0, ok)) << "releasing made an allocation";
+    EXPECT_TRUE(ok) << LastError();
+    EXPECT_EQ("dropped", result);
+}
+
 // Uncaught, the failure ends the call with the error.
 TEST_F(OutOfMemoryTest, UncaughtFailureEndsTheCallWithTheError) {
     Define("local t = {}; for (local i = 0; i < 100; i++) t[i] <- i; return \"done\";");

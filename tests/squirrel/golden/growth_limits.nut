@@ -53,6 +53,24 @@ foreach (growth in growths) {
         print(growth[0] + ": " + e.slice(0, e.find(" of ")) + ", " + growth[3](held) + "\n");
     }
 }
+// A class's members, added by `<-` or by rawnewmember, are refused at the bound as a table's slots
+// are, and the class keeps every member it held.
+limitLiveBytes(1 << 20);
+foreach (row in [["new member", function(c, k) { c[k] <- k; }], ["rawnewmember", @(c, k) c.rawnewmember(k, k)]]) {
+    local c = class {}, added = 0;
+    try {
+        for (; added < 100000; added++) row[1](c, added);
+        print(row[0] + ": no error\n");
+    } catch (e) {
+        local walked = 0, kept = true;
+        foreach (k, v in c) {
+            walked++;
+            kept = kept && v == k && c[k] == k;
+        }
+        local whole = kept && walked == added && added > 1000;
+        print(row[0] + ": " + e.slice(0, e.find(" of ")) + ", " + (whole ? "all kept" : "lost") + "\n");
+    }
+}
 // The bound is the host's: without it the same growth goes on.
 limitLiveBytes(0);
 local list = array(300000);
