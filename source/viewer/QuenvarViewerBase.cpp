@@ -74,6 +74,33 @@ void QuenvarViewerBase::AdmitCommandLinePaths()
     m_workingDirectory->Admit(m_raytraceOutputDirectory);
 }
 
+// Set before the first file of the content is read. The configuration was read already, as the
+// user's own file; scripts may not change what the next run reads from it.
+void QuenvarViewerBase::ApplySandbox()
+{
+    if (!m_sandboxed)
+        return;
+    nIOSystem& files = nPlatform::Get().GetIOSystem();
+    nSandbox& sandbox = files.GetSandbox();
+    nString configuration;
+    files.GetNativePath(configuration, m_configurationPath);
+    sandbox.CloseToWrites(configuration, "the configuration file");
+    sandbox.CloseToWrites(m_raytraceOutputDirectory, "the -R output folder");
+    sandbox.Enable();
+    m_project.GetVM().SetSandbox(&sandbox);
+    nLogHolder::Get()
+        << "[H] Sandbox: scripts run no commands and reach files only inside the mounted folders.\n";
+}
+
+// The mount table outlives the run: a later run in this process starts with the user's rights.
+void QuenvarViewerBase::LiftSandbox()
+{
+    if (!m_sandboxed)
+        return;
+    m_project.GetVM().SetSandbox(nullptr);
+    nPlatform::Get().GetIOSystem().GetSandbox().Disable();
+}
+
 bool QuenvarViewerBase::MountHostDirectory(const char* root, const char* mountName)
 {
     // The mount table takes its own reference; a refused back end goes with this one.
