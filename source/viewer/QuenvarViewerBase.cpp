@@ -6,6 +6,7 @@
 #include "core/io/nIOCFile.h"
 #include "core/picture/nPictureIOCodec.h"
 #include "platform/nPlatform.h"
+#include "platform/nProgramDirectory.h"
 #include "viewer/Banner.h"
 
 MissingResources QuenvarViewerBase::s_missingResources;
@@ -75,7 +76,8 @@ void QuenvarViewerBase::AdmitCommandLinePaths()
 }
 
 // Set before the first file of the content is read. The configuration was read already, as the
-// user's own file; scripts may not change what the next run reads from it.
+// user's own file; scripts may not change what the next run reads from it, nor the program and the
+// core data, whose files and scripts every later run executes with the user's rights.
 void QuenvarViewerBase::ApplySandbox()
 {
     if (!m_sandboxed)
@@ -86,6 +88,10 @@ void QuenvarViewerBase::ApplySandbox()
     files.GetNativePath(configuration, m_configurationPath);
     sandbox.CloseToWrites(configuration, "the configuration file");
     sandbox.CloseToWrites(m_raytraceOutputDirectory, "the -R output folder");
+    sandbox.CloseToWrites(GetProgramDirectory(), "the program's folder");
+    nString coreFolder;
+    if (const nIOBase* core = files.FindMount("@core/"); core && core->GetHostFolder(coreFolder))
+        sandbox.CloseToWrites(coreFolder, "the core data folder");
     sandbox.Enable();
     m_project.GetVM().SetSandbox(&sandbox);
     nLogHolder::Get()

@@ -86,6 +86,8 @@ protected:
         directory.WriteFile("work/data/s.nms",
                             "<NML=1.0>\n<Scene=<ScriptUnit=<Script=\"s.nut\"><Class=\"S\">><Items>>");
         directory.WriteFile("work/data/victim.txt", "v");
+        directory.WriteFile("work/data/renamed.txt", "r");
+        fs::create_directories(directory.Path() / "mounted");
         directory.WriteFile("work/data/lib.nut", "return 7;");
         fs::create_directories(Work() / "data/sub");
         fs::create_directory_symlink(Outside(), Work() / "data/saves");
@@ -93,11 +95,12 @@ protected:
         fs::create_directory_symlink("sub", Work() / "data/inner");
     }
 
-    KestrunRun Run(const std::vector<Call>& calls, std::vector<std::string> options)
+    KestrunRun Run(const std::vector<Call>& calls, std::vector<std::string> options,
+                   const std::string& core = CoreData)
     {
         directory.WriteFile("work/data/s.nut", ScriptOf(calls));
-        std::vector<std::string> arguments = {"s.nms", "-r",     "none", "-m",  "none",
-                                              "-CC",   CoreData, "-f",   "data"};
+        std::vector<std::string> arguments = {"s.nms", "-r", "none", "-m",  "none",       "-CC",
+                                              core,    "-f", "data", "-MC", "../mounted", "@m/"};
         arguments.insert(arguments.end(), options.begin(), options.end());
         return RunKestrun(Work(), arguments);
     }
@@ -111,6 +114,9 @@ protected:
 TEST_F(SandboxRun, CallsThatReachOutsideTheMountedFoldersAreRefusedOnlyInTheSandbox)
 {
     const std::string out = Outside().string();
+    // The program's folder, mounted as "@config/", is read but not written: every later run starts
+    // the program it holds.
+    const std::string probe = (fs::path(KESTRUN_BINARY).parent_path() / "sandbox-probe.txt").string();
     const std::string outsideRefused = "'): it lies outside the mounted folders.";
     const std::vector<Call> calls = {
         {"ShellExecute", "return ShellExecute(\"touch\", \"" + out + "/shell\");", "-1", "0",
@@ -129,6 +135,9 @@ TEST_F(SandboxRun, CallsThatReachOutsideTheMountedFoldersAreRefusedOnlyInTheSand
          "[!] -sandbox refuses FileRename('" + out + "/victim.txt" + outsideRefused},
         {"remove", "return remove(\"" + out + "/removable.txt\");", "error remove() failed", "null",
          "[!] -sandbox refuses remove('" + out + "/removable.txt" + outsideRefused},
+        {"rename", "return rename(\"data/renamed.txt\", \"" + out + "/renamed.txt\");",
+         "error rename() failed", "null",
+         "[!] -sandbox refuses rename('" + out + "/renamed.txt" + outsideRefused},
         {"save through a link", "return MetafileSave(MetafileNew(), \"saves/linked.nml\");", "false", "true",
          "[!] -sandbox refuses 'saves/linked.nml': a link leads it out of the mounted directory 'data'."},
         {"file through a link", "local f = file(\"data/saves/linked.txt\", \"w\"); f.close(); return true;",
@@ -136,6 +145,9 @@ TEST_F(SandboxRun, CallsThatReachOutsideTheMountedFoldersAreRefusedOnlyInTheSand
          "[!] -sandbox refuses file('data/saves/linked.txt'): a link leads it out of the mounted folders."},
         {"load through a link", "return MetafileLoad(MetafileNew(), \"note.nml\");", "false", "true",
          "[!] -sandbox refuses 'note.nml': a link leads it out of the mounted directory 'data'."},
+        {"program's folder", "local f = file(\"" + probe + "\", \"w\"); f.close(); return true;",
+         "error cannot open file", "true",
+         "[!] -sandbox refuses file('" + probe + "'): scripts may not write the program's folder."},
         // What a game needs inside its folders, and a link that stays inside.
         {"file inside",
          "local f = file(\"data/save.txt\", \"w\"); f.writen(66, 'b'); f.close(); return true;", "true",
@@ -146,12 +158,22 @@ TEST_F(SandboxRun, CallsThatReachOutsideTheMountedFoldersAreRefusedOnlyInTheSand
         {"save inside", "return MetafileSave(MetafileNew(), \"view@cfile/v.nml\");", "true", "true", ""},
         {"save through a link inside", "return MetafileSave(MetafileNew(), \"inner/x.nml\");", "true", "true",
          ""},
+        {"core folder", "return file(\"" + CoreData + "/scriptlib/nad.nut\", \"r\").len() > 0;", "true",
+         "true", ""},
+        {"folder of -MC", "local f = file(\"../mounted/m.txt\", \"w\"); f.close(); return true;", "true",
+         "true", ""},
     };
     const std::set<std::string> before = Listing(Outside());
     const KestrunRun sandboxed = Run(calls, {"-sandbox"});
+    EXPECT_FALSE(fs::remove(probe));
     ASSERT_EQ(sandboxed.exitCode, 0) << sandboxed.output;
+    EXPECT_TRUE(
+        HasLine(sandboxed.output,
+                "[H] Sandbox: scripts run no commands and reach files only inside the mounted folders."))
+        << sandboxed.output;
     EXPECT_EQ(Listing(Outside()), before) << "nothing outside changed";
     EXPECT_EQ(ReadAll(Work() / "data/victim.txt"), "v");
+    EXPECT_EQ(ReadAll(Work() / "data/renamed.txt"), "r");
     EXPECT_EQ(ReadAll(Work() / "data/save2.txt"), "B");
     EXPECT_TRUE(fs::exists(Work() / "v.nml"));
     EXPECT_TRUE(fs::exists(Work() / "data/sub/x.nml"));
@@ -160,20 +182,24 @@ TEST_F(SandboxRun, CallsThatReachOutsideTheMountedFoldersAreRefusedOnlyInTheSand
 
     fs::remove(Work() / "data/save2.txt");
     const KestrunRun free = Run(calls, {});
+    EXPECT_TRUE(fs::remove(probe));
     ASSERT_EQ(free.exitCode, 0) << free.output;
     EXPECT_EQ(free.output.find("-sandbox"), std::string::npos) << free.output;
     ExpectAnswers(free, calls, false);
     EXPECT_EQ(Listing(Outside()),
               (std::set<std::string>{"secret.nut", "note.nml", "shell", "system", "file.txt", "victim.txt",
-                                     "linked.nml", "linked.txt"}));
+                                     "renamed.txt", "linked.nml", "linked.txt"}));
 }
 
-// The configuration the next run reads and the -R folder the run writes its frames to are the
-// host's: in the sandbox scripts read them but do not write them, and the frames are written.
-TEST_F(SandboxRun, TheConfigurationAndTheRaytraceFolderAreClosedToScriptWrites)
+// The configuration the next run reads, the -R folder the run writes its frames to, and the core
+// data every later run executes are the host's: in the sandbox scripts read them but do not write
+// them, and the frames are written.
+TEST_F(SandboxRun, TheHostsOwnFilesAreClosedToScriptWrites)
 {
     const std::string configuration = "<NML=1.0>\n<Width=64>\n";
     directory.WriteFile("work/cfg/engine.cfg", configuration);
+    const fs::path core = directory.Path() / "core";
+    fs::copy(CoreData, core, fs::copy_options::recursive);
     const std::vector<Call> calls = {
         {"save configuration", "return MetafileSave(MetafileNew(), \"view@cfile/cfg/engine.cfg\");", "false",
          "true",
@@ -190,10 +216,13 @@ TEST_F(SandboxRun, TheConfigurationAndTheRaytraceFolderAreClosedToScriptWrites)
          "\"view@cfile/frames/mine.tga\");",
          "false", "true",
          "[!] -sandbox refuses a write of 'frames/mine.tga': scripts may not write the -R output folder."},
+        {"core", "return MetafileSave(MetafileNew(), \"@core/scriptlib/nad.nut\");", "false", "true",
+         "[!] -sandbox refuses a write of 'scriptlib/nad.nut': scripts may not write the core data folder."},
     };
-    const KestrunRun run =
-        Run(calls, {"-sandbox", "-C", "cfg/engine.cfg", "-R", "frames", "-Rw", "4", "-Rh", "4"});
+    const KestrunRun run = Run(
+        calls, {"-sandbox", "-C", "cfg/engine.cfg", "-R", "frames", "-Rw", "4", "-Rh", "4"}, core.string());
     ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(ReadAll(core / "scriptlib/nad.nut"), ReadAll(CoreData + "/scriptlib/nad.nut"));
     ExpectAnswers(run, calls, true);
     EXPECT_EQ(ReadAll(Work() / "cfg/engine.cfg"), configuration);
     EXPECT_FALSE(fs::exists(Work() / "frames/mine.tga"));
