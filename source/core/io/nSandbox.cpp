@@ -46,12 +46,6 @@ bool IsWithin(const std::string& place, const std::string& folder)
     return place.size() == folder.size() || place[folder.size()] == '/' || folder == "/";
 }
 
-const nString& FolderOrWorkingDirectory(const nString& folder)
-{
-    static const nString workingDirectory(".");
-    return folder.IsEmpty() ? workingDirectory : folder;
-}
-
 } // namespace
 
 void nSandbox::Disable()
@@ -103,7 +97,7 @@ bool nSandbox::AdmitsHostPath(const char* function, const nString& hostPath, boo
 
 bool nSandbox::KeepsInside(const nString& folder, const nString& hostPath) const
 {
-    return !m_enabled || IsWithin(TruePlace(hostPath), TruePlace(FolderOrWorkingDirectory(folder)));
+    return !m_enabled || IsWithin(TruePlace(hostPath), TruePlace(folder.IsEmpty() ? nString(".") : folder));
 }
 
 const char* nSandbox::FindClosure(const nString& hostPath) const

@@ -12,8 +12,8 @@ class nIOSystem;
 // FileRename take any host path. While it is on: no command runs; a host path that content names
 // must lie inside a host folder of the mount table; the mount table's host folders follow no link
 // out of themselves; and the places the host closed to content (its configuration, its output
-// folder) are read but not written. The mount table owns it; the host turns it on and hands it to
-// the script machine.
+// folder, the program and its core data) are read but not written. The mount table owns it; the
+// host turns it on and hands it to the script machine.
 class nSandbox
 {
 public:
