@@ -49,7 +49,7 @@ void PrintUsage(const QuenvarViewerBase& viewer)
         "-fallback_disk_fs  : Fall back to the disk file system.\n",
         "-sandbox           : Run content from anyone: scripts run no commands, reach files only\n",
         "                     inside the mounted folders (no link out of them), and do not write\n",
-        "                     the configuration file or the -R folder.\n",
+        "                     the configuration, the -R folder, the program or the core data.\n",
         "\n",
         "-enable_profiler   : Enable on-screen profiler.\n",
         "\n",
