@@ -52,10 +52,6 @@ void nBulletPhysicItem::BuildVehicle()
     // the vehicle's own default (up z, forward y) turned the wheels' matrices forward, left the
     // wheels almost unturned and rolled the body about the wrong axis in a corner.
     m_vehicle->setCoordinateSystem(0, 1, 2);
-    // The world's axes (right x, up y, forward z), which gravity and the wheels' directions follow;
-    // the vehicle's own default (up z, forward y) turned its wheels' matrices forward, left them
-    // almost unturned and put its roll about the wrong axis.
-    m_vehicle->setCoordinateSystem(0, 1, 2);
 
     uint32_t index = 0;
     nListIterator<nPhysicWheel*> iterator;
