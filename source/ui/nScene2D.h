@@ -205,7 +205,8 @@ private:
     void StackItems();
     void GroupForStacking(uint32_t stamp);
     void SortStackingGroups();
-    void EmitStackingOrder();
+    // Answers how many items it placed.
+    uint32_t EmitStackingOrder();
     // The ancestor-or-self of "anchor" that is a sibling of the item, else the anchor itself.
     nItem2D* GetSiblingAnchor(const nItem2D* item, nItem2D* anchor) const;
     void ClearSkin();
@@ -269,10 +270,12 @@ private:
     nColor m_fadeColor{0.0f, 0.0f, 0.0f, 1.0f};
     nMatrix3 m_layerOffset;
     int32_t m_nextSerial = 0;
-    // The stacking pass's buffers, kept between frames: the items in list order, the group each
-    // stacks in (a layer's top level, or below the item of a slot), the groups' members (slots)
-    // from each group's start, the order built, and the walk's pending slots.
+    // The stacking pass's buffers, kept between frames: the items in list order and their
+    // z-orders, the group each stacks in (a layer's top level, or below the item of a slot), the
+    // groups' members (slots) from each group's start, the order built, and the walk's pending
+    // slots.
     std::vector<nItem2D*> m_stackingItems;
+    std::vector<float> m_stackingZOrders;
     std::vector<uint32_t> m_stackingGroupOf;
     std::vector<uint32_t> m_stackingGroupStart;
     std::vector<uint32_t> m_stackingMembers;

@@ -4,6 +4,8 @@
 #include "ui/nItem2D.h"
 #include "ui/nSprite2D.h"
 
+#include <vector>
+
 // Items stack as a tree: a window is drawn with all its descendants, each child over its parent,
 // siblings by z-order (largest first, under the others) and then by their places in the list.
 // The top levels are the three layers: AlwaysBehind items first (under everything), then the
@@ -24,10 +26,15 @@ enum StackingLayer : uint32_t
     StackingLayerCount,
 };
 
-// AlwaysOnTop wins over AlwaysBehind on an item that has both.
+// AlwaysOnTop wins over AlwaysBehind on an item that has both. An item without a parent has no
+// style to inherit: its own decides, without the walk up.
 StackingLayer GetStackingLayer(nItem2D* item, uint32_t stamp)
 {
-    const uint32_t stacking = item->GetInheritedState(stamp).stacking;
+    uint32_t stacking = 0;
+    if (item->GetParent())
+        stacking = item->GetInheritedState(stamp).stacking;
+    else if (const nSprite2D* sprite = AsSprite(item))
+        stacking = sprite->GetStyle();
     if (stacking & StyleAlwaysOnTop)
         return StackedOnTop;
     if (stacking & StyleAlwaysBehind)
@@ -43,8 +50,7 @@ void nScene2D::StackItems()
     const uint32_t stamp = NextStamp();
     GroupForStacking(stamp);
     SortStackingGroups();
-    EmitStackingOrder();
-    if (m_stackingOrder.size() != m_items.GetCount())
+    if (EmitStackingOrder() != m_items.GetCount())
         return; // a parent chain that closes on itself would leave items out: keep the order
     auto* node = m_items.GetHead();
     for (nItem2D* item : m_stackingOrder)
@@ -55,44 +61,62 @@ void nScene2D::StackItems()
 }
 
 // Group g < StackingLayerCount is the top level of layer g; group StackingLayerCount + s holds
-// the children of the item of slot s that stack in its tree. Members keep the list's order.
+// the children of the item of slot s that stack in its tree, and there are such groups only when
+// some item stacks in its parent's tree. Members keep the list's order. Only items with children
+// are numbered: children look their parents up.
 void nScene2D::GroupForStacking(uint32_t stamp)
 {
     const uint32_t count = m_items.GetCount();
-    m_stackingItems.clear();
-    for (auto* node = m_items.GetHead(); node; node = node->next)
-    {
-        node->value->SetStackingSlot(stamp, uint32_t(m_stackingItems.size()));
-        m_stackingItems.push_back(node->value);
-    }
+    m_stackingItems.resize(count);
+    m_stackingZOrders.resize(count);
     m_stackingGroupOf.resize(count);
-    m_stackingGroupStart.assign(size_t(count) + StackingLayerCount + 1, 0);
-    for (uint32_t slot = 0; slot < count; ++slot)
+    nItem2D** items = m_stackingItems.data();
+    float* zOrders = m_stackingZOrders.data();
+    uint32_t* groups = m_stackingGroupOf.data();
+    bool parented = false;
+    uint32_t slot = 0;
+    for (auto* node = m_items.GetHead(); node; node = node->next, ++slot)
     {
-        nItem2D* item = m_stackingItems[slot];
-        const StackingLayer layer = GetStackingLayer(item, stamp);
-        nItem2D* parent = item->GetParent();
-        uint32_t parentSlot = 0;
-        const bool inParentTree = parent && parent->GetScene() == this &&
-                                  parent->GetStackingSlot(stamp, parentSlot) &&
-                                  GetStackingLayer(parent, stamp) == layer;
-        const uint32_t group = inParentTree ? StackingLayerCount + parentSlot : uint32_t(layer);
-        m_stackingGroupOf[slot] = group;
-        ++m_stackingGroupStart[group + 1];
+        nItem2D* item = node->value;
+        if (!item->GetChildren().IsEmpty())
+            item->SetStackingSlot(stamp, slot);
+        items[slot] = item;
+        zOrders[slot] = item->GetZOrder();
+        groups[slot] = GetStackingLayer(item, stamp);
+        parented = parented || item->GetParent();
     }
+    bool nested = false;
+    for (uint32_t child = 0; parented && child < count; ++child)
+    {
+        nItem2D* parent = items[child]->GetParent();
+        uint32_t parentSlot = 0;
+        if (parent && parent->GetScene() == this && parent->GetStackingSlot(stamp, parentSlot) &&
+            parentSlot < count && items[parentSlot] == parent &&
+            GetStackingLayer(parent, stamp) == groups[child])
+        {
+            groups[child] = StackingLayerCount + parentSlot;
+            nested = true;
+        }
+    }
+    m_stackingGroupStart.assign(size_t(StackingLayerCount) + (nested ? count : 0) + 1, 0);
+    uint32_t* starts = m_stackingGroupStart.data();
+    for (uint32_t at = 0; at < count; ++at)
+        ++starts[groups[at] + 1];
     for (size_t group = 1; group < m_stackingGroupStart.size(); ++group)
-        m_stackingGroupStart[group] += m_stackingGroupStart[group - 1];
+        starts[group] += starts[group - 1];
     m_stackingMembers.resize(count);
     m_stackingPending.assign(m_stackingGroupStart.begin(), m_stackingGroupStart.end() - 1);
-    for (uint32_t slot = 0; slot < count; ++slot)
-        m_stackingMembers[m_stackingPending[m_stackingGroupOf[slot]]++] = slot;
+    uint32_t* next = m_stackingPending.data();
+    uint32_t* members = m_stackingMembers.data();
+    for (uint32_t at = 0; at < count; ++at)
+        members[next[groups[at]]++] = at;
 }
 
 // By z-order, largest first, with equal z-orders in list order. An insertion sort: the list holds
 // last frame's order, so each group is already sorted but for the items that moved or changed.
 void nScene2D::SortStackingGroups()
 {
-    auto zOrder = [this](uint32_t slot) { return m_stackingItems[slot]->GetZOrder(); };
+    const std::vector<float>& z = m_stackingZOrders;
     for (size_t group = 0; group + 1 < m_stackingGroupStart.size(); ++group)
     {
         const uint32_t first = m_stackingGroupStart[group];
@@ -100,9 +124,10 @@ void nScene2D::SortStackingGroups()
         for (uint32_t at = first + 1; at < end; ++at)
         {
             const uint32_t slot = m_stackingMembers[at];
-            const float z = zOrder(slot);
+            if (!(z[m_stackingMembers[at - 1]] < z[slot]))
+                continue;
             uint32_t to = at;
-            for (; to > first && zOrder(m_stackingMembers[to - 1]) < z; --to)
+            for (; to > first && z[m_stackingMembers[to - 1]] < z[slot]; --to)
                 m_stackingMembers[to] = m_stackingMembers[to - 1];
             m_stackingMembers[to] = slot;
         }
@@ -111,24 +136,38 @@ void nScene2D::SortStackingGroups()
 
 // Each top-level item, then its tree depth first, without recursion: a chain of items may be as
 // deep as its file is long.
-void nScene2D::EmitStackingOrder()
+uint32_t nScene2D::EmitStackingOrder()
 {
-    m_stackingOrder.clear();
-    for (uint32_t layer = 0; layer < StackingLayerCount; ++layer)
-        for (uint32_t at = m_stackingGroupStart[layer]; at < m_stackingGroupStart[layer + 1]; ++at)
+    m_stackingOrder.resize(m_stackingItems.size());
+    nItem2D** order = m_stackingOrder.data();
+    nItem2D* const* items = m_stackingItems.data();
+    const uint32_t* members = m_stackingMembers.data();
+    const uint32_t* starts = m_stackingGroupStart.data();
+    const bool nested = m_stackingGroupStart.size() > StackingLayerCount + 1;
+    auto pushChildren = [&](uint32_t slot)
+    {
+        for (uint32_t child = starts[StackingLayerCount + slot + 1];
+             child > starts[StackingLayerCount + slot];)
+            m_stackingPending.push_back(members[--child]);
+    };
+    uint32_t emitted = 0; // each slot is the member of one group: at most once
+    for (uint32_t at = 0; at < starts[StackingLayerCount]; ++at)
+    {
+        const uint32_t root = members[at];
+        order[emitted++] = items[root];
+        if (!nested)
+            continue;
+        m_stackingPending.clear();
+        pushChildren(root);
+        while (!m_stackingPending.empty())
         {
-            m_stackingPending.assign(1, m_stackingMembers[at]);
-            while (!m_stackingPending.empty())
-            {
-                const uint32_t slot = m_stackingPending.back();
-                m_stackingPending.pop_back();
-                m_stackingOrder.push_back(m_stackingItems[slot]);
-                const uint32_t children = StackingLayerCount + slot;
-                for (uint32_t child = m_stackingGroupStart[children + 1];
-                     child > m_stackingGroupStart[children];)
-                    m_stackingPending.push_back(m_stackingMembers[--child]);
-            }
+            const uint32_t slot = m_stackingPending.back();
+            m_stackingPending.pop_back();
+            order[emitted++] = items[slot];
+            pushChildren(slot);
         }
+    }
+    return emitted;
 }
 
 nItem2D* nScene2D::GetSiblingAnchor(const nItem2D* item, nItem2D* anchor) const

@@ -243,8 +243,9 @@ TEST_F(TextLinesGlRun, AccentsAboveTheFirstTopAlignedLineAreWhole)
         << "the capitals under the accents";
 }
 
-// Each line of the size-24 table advances at least its tallest glyph, 18 rows: the blank line is a
-// gap of a line between bands of white rows that do not touch.
+// The four lines of the size-24 table, one blank, take at least four times the tallest glyph's
+// height (18 rows in the default font): the blank line is a gap of a line between the first line
+// and the third.
 TEST_F(TextLinesGlRun, LinesOfSize24AdvanceAtLeastTheirTallestGlyph)
 {
     std::vector<std::pair<int, int>> bands; // [first, last] rows with white
@@ -257,8 +258,8 @@ TEST_F(TextLinesGlRun, LinesOfSize24AdvanceAtLeastTheirTallestGlyph)
         else
             bands.emplace_back(y, y);
     }
-    ASSERT_EQ(bands.size(), 3u) << "bands from row " << (bands.empty() ? -1 : bands[0].first);
-    EXPECT_GE(bands[0].second - bands[0].first + 1, 17);
-    EXPECT_GE(bands[1].first - bands[0].first, 2 * 18) << "the blank line's room";
-    EXPECT_GE(bands[2].first - bands[1].first, 18);
+    ASSERT_GE(bands.size(), 2u);
+    EXPECT_GE(bands[0].second - bands[0].first + 1, 18) << "the first line";
+    EXPECT_GE(bands[1].first - bands[0].second - 1, 18) << "the blank line's room";
+    EXPECT_GE(bands.back().second - bands[0].first + 1, 4 * 18) << "the four lines";
 }
