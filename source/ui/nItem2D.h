@@ -72,8 +72,8 @@ public:
     };
     const InheritedState& GetInheritedState(uint32_t stamp);
 
-    // The item's place in its scene's list as the scene's stacking pass under the stamp numbered
-    // it; false when that pass did not number it (the item is listed in no scene, or in another).
+    // The item's place in its scene's list, as the scene's stacking pass under the stamp numbered
+    // it; false when that pass did not (it numbers the parents it lists).
     void SetStackingSlot(uint32_t stamp, uint32_t slot)
     {
         m_stackingStamp = stamp;
