@@ -50,7 +50,7 @@ protected:
     // Runs from the folder "work" with the input and the options.
     KestrunRun Run(const std::string& input, const std::vector<std::string>& options) const
     {
-        std::vector<std::string> arguments{input, "-r", "none", "-m", "none"};
+        std::vector<std::string> arguments{input, "-r", "none", "-m", "none", "-CC", KESTRUN_DATA_DIR "/core"};
         arguments.insert(arguments.end(), options.begin(), options.end());
         return RunKestrun(directory.Path() / "work", arguments);
     }
@@ -118,6 +118,7 @@ TEST_F(InputPathRun, AnOptionWordAsInputWritesTheUsage)
     // A file whose name starts like an option is still an input.
     directory.WriteFile("work/-odd.nms", SceneFile);
     directory.WriteFile("work/s.nut", SceneScript);
+    directory.WriteFile("work/art/t.tga", Texel());
     const KestrunRun odd = Run("-odd.nms", {});
     EXPECT_EQ(odd.exitCode, 0) << odd.output;
     EXPECT_EQ(odd.output.find("Usage:"), std::string::npos) << odd.output;

@@ -22,13 +22,14 @@ std::string Project(bool withMinimap)
 {
     return std::string("class Main {\n"
                        "  frames = 0;\n"
+                       "  arena = null;\n"
                        "  function Project(s) {\n"
                        "    local v = CameraWorldToScreen(ItemCastToCamera(SceneFindItem(s, \"Cam\")),"
                        " Vector(-3.0, 1.0, 10.0));\n"
                        "    return format(\"%.4f %.4f\", v.x, v.y);\n"
                        "  }\n"
                        "  function OnSetup(p) {\n"
-                       "    local arena = ProjectInstantiateScene(p, \"arena.nms\");\n"
+                       "    arena = ProjectInstantiateScene(p, \"arena.nms\");\n"
                        "    ProjectAddLayer(p, arena, 2.0);\n") +
            (withMinimap ? "    ProjectAddLayer(p, arena, 1.0);\n" : "") +
            "  }\n"
@@ -39,7 +40,7 @@ std::string Project(bool withMinimap)
            "  }\n"
            "  function OnUpdate(p) {\n"
            "    if (++frames < 3) return;\n"
-           "    print(\"update \" + Project(ProjectLayerGetScene(ProjectGetSceneLayerList(p)[0])));\n"
+           "    print(\"update \" + Project(ProjectSceneGetInstance(arena)));\n"
            "    ProjectEnd(p);\n"
            "  }\n"
            "}\n";
