@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Resident memory of a project that unloads and reloads its level again and again: 500 scripted
-# units, each with a kinematic body, a sprite in the level's 2D layer and a sound it plays. The
-# project prints the process's resident size after each load, once the level has run a few frames.
+# units, each with a kinematic body, a sprite in the level's 2D layer and a sound it plays, and a
+# state table that names its unit and holds a callback bound to it, as game scripts do. The project
+# prints the process's resident size after each load, once the level has run a few frames.
 # Usage: bash bench/reload/reload-memory.sh [Kestrun binary] [units] [reloads]
 # (defaults: build-bench/Kestrun, 500, 10; run from the top of the repository).
 set -euo pipefail
@@ -33,8 +34,9 @@ PY
 cat > "$game/unit.nut" <<'NUT'
 if (!("sprites" in getroottable())) ::sprites <- 0;
 class Unit {
-  step = 0.0;
+  step = 0.0; state = null;
   function OnSetup(item) {
+    state = { owner = this, path = array(8, 0.0), onHit = function() { step = 0.0; }.bindenv(this) };
     local ui = SceneGetUI(ItemGetScene(item));
     UIAddSprite(ui, ++::sprites, EngineLoadTexture(g_engine, "unit.tga"), 0, 0, 8, 8);
     MixerSoundStart(g_mixer, EngineLoadSound(g_engine, "unit.wav"));
@@ -78,4 +80,7 @@ NUT
 printf '<NML=1.0>\n<Environment=<Name="Reload"><ScriptUnit=<Script="game.nut"><Class="Game">>>\n' > "$game/game.ngp"
 
 cd "$game"
-"$binary" game.ngp -P -r none -m file -Mf mix.wav -CC "$core" -log_level "S*!|" | sed -n "s/^\[[S!*|]\] //p"
+# Script lines and errors; the refused sounds (the level starts more than there are channels) are
+# not what is measured.
+"$binary" game.ngp -P -r none -m file -Mf mix.wav -CC "$core" -log_level 'S!' |
+  sed -n 's/^\[[S!]\] //p' | grep -v '^All channels in use'
