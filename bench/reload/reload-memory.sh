@@ -3,6 +3,10 @@
 # units, each with a kinematic body, a sprite in the level's 2D layer and a sound it plays, and a
 # state table that names its unit and holds a callback bound to it, as game scripts do. The project
 # prints the process's resident size after each load, once the level has run a few frames.
+# A step of a few MB once, in the first reloads, is free heap blocks and not memory in use: freed heap
+# memory stays with the process for the next allocations (returning it would make every reload
+# fault its level back in), and a new physics world's 3.6 MB pool does not always fit the hole the
+# last one left.
 # Usage: bash bench/reload/reload-memory.sh [Kestrun binary] [units] [reloads]
 # (defaults: build-bench/Kestrun, 500, 10; run from the top of the repository).
 set -euo pipefail
