@@ -163,9 +163,10 @@ void LauncherModel::ReadSettings()
     m_controls.highDynamicRange = ReadFlag(m_registry, "Texture:Float:Enable", false);
 
     m_controls.antialiasing = LauncherQualityNone;
+    nSettingCheck sampleCheck("Antialiasing:Sample");
     if (ReadFlag(m_registry, "Antialiasing:Enable", false))
         m_controls.antialiasing =
-            AntialiasingFromSamples(nSettingCheck("Antialiasing:Sample").Finite(m_registry, 4.0f));
+            AntialiasingFromSamples(float(ReadAntialiasingSamples(sampleCheck, m_registry)));
 
     m_controls.shadow = LauncherQualityNone;
     if (ReadFlag(m_registry, "ShadowMapping:Enable", true))

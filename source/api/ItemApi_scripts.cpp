@@ -9,6 +9,7 @@
 #include "engine/items/nItem.h"
 #include "engine/scene/nScene.h"
 #include "platform/nstring/nString.h"
+#include "script/binding/nRunNotice.h"
 #include "script/units/nScriptEvent.h"
 #include "script/units/nScriptUnit.h"
 
@@ -113,6 +114,14 @@ SQInteger MotionSlotSetClockScale(const ScriptArgs& args, nMItem& item)
 SQInteger MotionGetClockScale(const ScriptArgs& args, nMItem&)
 {
     return args.PushFloat(-1.0f);
+}
+
+// Pausing an item's motion is done on its animation source; this native changes nothing.
+SQInteger MotionSetPaused(const ScriptArgs& args, nMItem&)
+{
+    LogOncePerRun(args.GetVM(), "[*] ItemMotionSetPaused changes nothing: to pause a motion, set its animation "
+                                "source's clock scale to 0 with AnimationSourceSetClockScale.\n");
+    return 0;
 }
 
 SQInteger ReplicateItemMotion(const ScriptArgs& args, nMItem&)
@@ -264,7 +273,7 @@ const nNativeEntry ItemScriptNatives[] = {
     {"ItemMotionGetClockScale", Native<MotionGetClockScale>, ".x"},
     {"ItemMotionSetClockScale", Native<Ignored<nMItem>>, ".xn"},
     {"ItemMotionGetPaused", Native<AnswerBool<nMItem, false>>, ".x"},
-    {"ItemMotionSetPaused", Native<Ignored<nMItem>>, ".xb"},
+    {"ItemMotionSetPaused", Native<MotionSetPaused>, ".xb"},
     {"ItemMotionSetPropagation", Native<Ignored<nMItem>>, ".xbb"},
     {"ItemReplicateItemMotion", Native<ReplicateItemMotion>, ".xx"},
     {"ItemSetCommandList", Native<SetCommandList>, ".xs"},

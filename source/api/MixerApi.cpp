@@ -14,6 +14,9 @@
 namespace
 {
 constexpr int32_t MixerChannelInvalid = -1;
+// About eight octaves up: far beyond any pitch meant to be heard, and below where the mixers stop
+// following a pitch (the software mixer's step saturates, OpenAL holds its own limit).
+constexpr nFloatRule PitchRule{0.0f, 255.0f};
 
 nMixer* MixerArg(HSQUIRRELVM vm)
 {
@@ -245,7 +248,7 @@ const nNativeEntry MixerNatives[] = {
     {"MixerChannelUnlock", ChannelVoidCall<&nMixer::ChannelUnlock>, ".xi"},
     {"MixerChannelUnlockAll", MixerCall<&nMixer::ChannelUnlockAll>, ".x"},
     {"MixerChannelSetGain", ChannelSetFloat<&nMixer::ChannelSetGain, NotNegative>, ".xin"},
-    {"MixerChannelSetPitch", ChannelSetFloat<&nMixer::ChannelSetPitch, NotNegative>, ".xin"},
+    {"MixerChannelSetPitch", ChannelSetFloat<&nMixer::ChannelSetPitch, PitchRule>, ".xin"},
     {"MixerChannelSetPanning", ChannelSetFloat<&nMixer::ChannelSetPanning, AnyFinite>, ".xin"},
     {"MixerChannelSetLoopMode", MixerChannelSetLoopMode, ".xii"},
     {"MixerChannelSetLoopPosition", MixerChannelSetLoopPosition, ".xii"},

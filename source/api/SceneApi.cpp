@@ -15,6 +15,7 @@
 #include "engine/scene/nScene.h"
 #include "platform/nstring/nString.h"
 #include "render/nRenderer.h"
+#include "script/binding/nRunNotice.h"
 #include "script/binding/nScriptRegistrar.h"
 #include "script/binding/nScriptValuePush.h"
 #include "script/classes/ScriptVector.h"
@@ -345,6 +346,11 @@ SQInteger DuplicateItem(const ScriptArgs& args, nScene& scene)
         return SQ_ERROR;
     if (!item)
         return PushItem(args.GetVM(), nullptr);
+    // Emitters and terrains have no copy: a script that duplicates one learns why it got none.
+    if (item->GetKind() == ItemTypeEmitter)
+        LogOncePerRun(args.GetVM(), "[*] SceneDuplicateItem does not duplicate an emitter: it answers null.\n");
+    else if (item->GetKind() == ItemTypeTerrain)
+        LogOncePerRun(args.GetVM(), "[*] SceneDuplicateItem does not duplicate a terrain: it answers null.\n");
     const nScene::ItemWalk walk(scene);
     return PushItem(args.GetVM(), scene.DuplicateItem(item));
 }

@@ -1,6 +1,7 @@
 #include "audio/nMixer.h"
 
 #include "core/base/nLog.h"
+#include "platform/nPlatform.h"
 
 nMixer::nMixer(nEngineServices* engine) : m_engine(engine) {}
 
@@ -55,12 +56,34 @@ void nMixer::ChannelSetLoopPosition(int32_t channel, uint32_t position)
     SetChannelField(GetChannelRecord(channel), &nMixerChannel::loopPosition, position);
 }
 
+// A game that fires more sounds than there are channels is refused on every shot: the line comes
+// at most once a second, with what was refused since it was last said.
+void nMixer::ReportChannelsFull()
+{
+    nPlatform& platform = nPlatform::Get();
+    const uint64_t now = platform.GetClock();
+    if (m_channelsFullReported && now - m_channelsFullReportTick < platform.GetClockFrequency())
+    {
+        ++m_channelsFullRefused;
+        return;
+    }
+    nLog& log = nLogHolder::Get();
+    if (m_channelsFullRefused == 0)
+        log << "[!] All channels in use.\n";
+    else
+        log << "[!] All channels in use (" << m_channelsFullRefused
+            << (m_channelsFullRefused == 1 ? " more sound" : " more sounds") << " refused since this was last said).\n";
+    m_channelsFullReported = true;
+    m_channelsFullReportTick = now;
+    m_channelsFullRefused = 0;
+}
+
 int32_t nMixer::FindFreeChannel()
 {
     for (int32_t channel = 0; channel < ChannelCount; ++channel)
         if (ChannelGetState(channel) == ChannelStateStopped)
             return channel;
-    nLogHolder::Get() << "[!] All channels in use.\n";
+    ReportChannelsFull();
     return -1;
 }
 

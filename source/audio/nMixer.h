@@ -51,7 +51,8 @@ public:
 
     static bool IsValidChannel(int32_t channel) { return channel >= 0 && channel < ChannelCount; }
 
-    // The first stopped channel (locks aside), or -1 after "[!] All channels in use.".
+    // The first stopped channel (locks aside), or -1 after "[!] All channels in use." (said at most
+    // once a second, with the count refused in between).
     int32_t FindFreeChannel();
     int32_t SoundStart(nSound* sound);
     // Streaming is not offered: looks for a channel as SoundStart does, then answers -1.
@@ -79,10 +80,14 @@ public:
 
 protected:
     nMixerChannel* GetChannelRecord(int32_t channel);
+    void ReportChannelsFull();
 
     nEngineServices* m_engine;
     bool m_muted = false;
     float m_savedGain = 1.0f;
     nString m_openFailure;
     nMixerChannel m_channels[ChannelCount];
+    bool m_channelsFullReported = false;
+    uint64_t m_channelsFullReportTick = 0;
+    uint32_t m_channelsFullRefused = 0; // since the line was last said
 };

@@ -20,6 +20,8 @@ bool nScriptVM::EndCallTo(nScriptValue* out, const nScriptCallee&)
 
 void nScriptVM::ClearDeadNativeGlobal(const char*, nScriptObject*) {}
 
+void nScriptVM::CollectGarbage() {}
+
 int32_t nScriptVM::GetNativeGlobal(const char*, const void*& object)
 {
     object = nullptr;

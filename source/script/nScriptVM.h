@@ -81,6 +81,10 @@ public:
     virtual bool Open() = 0;
     virtual void RaiseError(const char* text);
     virtual void Close() = 0;
+    // Frees the script objects that only refer to one another (an instance holding a closure bound
+    // to it): counting references alone never frees them. Worth a walk over every script object
+    // when a great many may have just become garbage, as when a scene's content goes.
+    virtual void CollectGarbage();
     virtual ~nScriptVM() = default;
 
     Quenvar* GetEngine() const { return m_engine; }

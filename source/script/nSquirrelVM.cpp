@@ -132,6 +132,17 @@ void nSquirrelVM::Close()
     SetState(ScriptVMRunning);
 }
 
+void nSquirrelVM::CollectGarbage()
+{
+    if (!IsOpen())
+        return;
+    sq_collectgarbage(m_vm);
+    // The handles the collection released may own engine objects: they go once no call runs (a
+    // call that runs destroys them at its outermost end).
+    if (m_runDepth == 0)
+        nCObject::DestroyReleasedObjects();
+}
+
 nSquirrelVM::RunScope::RunScope(nSquirrelVM& machine) : m_machine(machine)
 {
     ++m_machine.m_runDepth;

@@ -42,6 +42,7 @@ public:
     bool IsOpen() const override { return m_vm != nullptr && !m_closing && !m_closeDeferred; }
     bool Open() override;
     void Close() override;
+    void CollectGarbage() override;
 
     HSQUIRRELVM GetHandle() const { return m_vm; }
 

@@ -130,6 +130,9 @@ protected:
     bool MountHostDirectory(const char* root, const char* mountName);
     // Creates both profiler fonts for the engine and loads them from the core data.
     void LoadProfilerFonts();
+    // The display is now of this size: the renderer draws at it, and scripts read it in g_width and
+    // g_height.
+    void ResizeOutput(uint32_t width, uint32_t height);
 
     bool m_running = false;
     nAutoList<nVariant*> m_defines;
@@ -217,6 +220,7 @@ private:
     bool m_outputFailed = false;
     bool m_startupBegun = false;       // something may be held that shut-down releases
     bool m_configurationNamed = false; // by "-C"
+    bool m_dataSourceNamed = false;    // by "-f"
     bool m_configurationLoaded = false;
     // "view@cfile/": a script's path stays inside it, the paths named on the command line need not.
     nSharedPtr<nIOCFile> m_workingDirectory;
@@ -224,6 +228,10 @@ private:
     // The command line of a run without arguments; false when no bootstrap file can be read.
     bool ReadBootstrap();
     void AdmitCommandLinePaths();
+    // An input named by its host path is taken inside the data source, or its folder becomes the
+    // data source when no "-f" named one; an input that is an option's word prints the usage. False
+    // refuses the command line.
+    bool SettleInputPath();
     OptionResult ParseBaseOption(int argc, char** argv, int& index);
     bool AddDefine(nVariant* define);
 };

@@ -32,6 +32,8 @@ bool QuenvarViewerBase::ParseCommandLine(int argc, char** argv)
         if (result == OptionRefused)
             return false;
     }
+    if (!SettleInputPath())
+        return false;
     AdmitCommandLinePaths();
     return true;
 }
@@ -141,6 +143,7 @@ QuenvarViewerBase::OptionResult QuenvarViewerBase::ParseBaseOption(int argc, cha
          [](Viewer& viewer, char** arguments)
          {
              viewer.m_dataSourcePath = arguments[0];
+             viewer.m_dataSourceNamed = true;
              return true;
          }},
         {"-A", 1, "-A: Missing archive path.\n", nullptr,

@@ -89,6 +89,16 @@ void QuenvarViewerBase::LoadProfilerFonts()
     }
 }
 
+void QuenvarViewerBase::ResizeOutput(uint32_t width, uint32_t height)
+{
+    m_displayWidth = int32_t(width);
+    m_displayHeight = int32_t(height);
+    m_engine.GetRenderer()->Resize(width, height);
+    nScriptVM& vm = m_project.GetVM();
+    vm.SetSlot("g_width", nScriptValue(int32_t(width)), nullptr);
+    vm.SetSlot("g_height", nScriptValue(int32_t(height)), nullptr);
+}
+
 bool QuenvarViewerBase::Startup()
 {
     m_startupBegun = true;

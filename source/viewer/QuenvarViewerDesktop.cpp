@@ -4,6 +4,7 @@
 #include "audio/nMixer.h"
 #include "audio/nSMixMixer.h"
 #include "core/base/nLog.h"
+#include "core/nml/nSettingCheck.h"
 #include "platform/nHIDSourceSDL.h"
 #include "platform/nStopSignal.h"
 #include "platform/nWaveOutSDL.h"
@@ -71,7 +72,8 @@ bool QuenvarViewerDesktop::CreateRenderer()
     }
     if (m_rendererId == "egl2")
     {
-        m_renderer = new (std::nothrow) nEGLRenderer(&m_engine);
+        m_windowRenderer = new (std::nothrow) nEGLRenderer(&m_engine);
+        m_renderer = m_windowRenderer;
         if (m_renderer)
             m_engine.SetRenderer(m_renderer);
         return m_renderer != nullptr;
@@ -122,8 +124,28 @@ bool QuenvarViewerDesktop::CreateSoftwareMixer()
 
 bool QuenvarViewerDesktop::OpenRenderer()
 {
-    return m_engine.GetRenderer()->Open(uint32_t(m_displayWidth), uint32_t(m_displayHeight), 32,
-                                        !m_fullScreen, nullptr);
+    if (!m_engine.GetRenderer()->Open(uint32_t(m_displayWidth), uint32_t(m_displayHeight), 32, !m_fullScreen,
+                                      nullptr))
+        return false;
+    if (m_windowRenderer)
+        m_windowRenderer->GetWindowSize(m_windowWidth, m_windowHeight);
+    return true;
+}
+
+void QuenvarViewerDesktop::FollowWindowSize()
+{
+    if (!m_windowRenderer || !m_windowRenderer->IsOpen())
+        return;
+    uint32_t width = 0, height = 0;
+    m_windowRenderer->GetWindowSize(width, height);
+    if (width == m_windowWidth && height == m_windowHeight)
+        return;
+    m_windowWidth = width;
+    m_windowHeight = height;
+    // A minimised window keeps its frame for when it comes back.
+    if (width <= 1 || height <= 1 || width > uint32_t(LargestDisplaySide) || height > uint32_t(LargestDisplaySide))
+        return;
+    ResizeOutput(width, height);
 }
 
 // A machine without a sound device (audio off, a virtual machine) still runs the game: the
@@ -158,5 +180,7 @@ bool QuenvarViewerDesktop::ProcessMessages()
             m_engine.SetClockScale(1.0f - m_engine.GetClockScale());
         m_pauseHeld = pauseDown;
     }
-    return PumpWindowEvents();
+    const bool open = PumpWindowEvents();
+    FollowWindowSize();
+    return open;
 }

@@ -3,7 +3,10 @@
 #include "platform/nHIDSource.h"
 #include "viewer/QuenvarViewerBase.h"
 
+#include <cstdint>
 #include <memory>
+
+class nEGLRenderer;
 
 // The viewer of the desktop program: window, renderer and mixer of this platform, and the output
 // file of the "file" mixer.
@@ -27,8 +30,14 @@ public:
 
 private:
     bool CreateSoftwareMixer();
+    // A window the player or the window manager resized is drawn at its new size from the next
+    // frame on, and the pointer, read across the window, lands where the frame shows things.
+    void FollowWindowSize();
 
     nString m_mixerOutputFile;
     std::unique_ptr<nHIDSource> m_keySource;
     bool m_pauseHeld = false;
+    nEGLRenderer* m_windowRenderer = nullptr; // m_renderer again when it draws into a window
+    uint32_t m_windowWidth = 0;               // the window's size when last looked at
+    uint32_t m_windowHeight = 0;
 };

@@ -199,7 +199,7 @@ TEST_F(CObjectMethods, ContentIsAddedLoadedAndRunsCommandLists)
     // A file that does not load: the loader's line, and an empty group.
     EXPECT_EQ(Evaluate("local g = s.load(\"@scripts/absent.nms\", 0); print(g.type() + \" \" + g.isNull())"),
               "23 true");
-    EXPECT_TRUE(HasLogLine("[!] Failed to open '@scripts/absent.nms'."))
+    EXPECT_TRUE(HasLogLine("[!] Could not access file 'absent.nms'."))
         << ::testing::PrintToString(log.lines);
 }
 

@@ -91,7 +91,8 @@ TEST(Mixer, LocksReserveChannelsWithoutChangingTheirState)
     EXPECT_FALSE(mixer.ChannelIsLocked(0));
 }
 
-TEST(Mixer, NoFreeChannelIsLoggedOncePerAttempt)
+// Refusals within a second of the line are counted for the next one (the run's row checks that).
+TEST(Mixer, NoFreeChannelIsLoggedAtMostOnceASecond)
 {
     CapturedLog log;
     TestMixer mixer(nullptr);
@@ -99,7 +100,7 @@ TEST(Mixer, NoFreeChannelIsLoggedOncePerAttempt)
     EXPECT_EQ(mixer.FindFreeChannel(), -1);
     EXPECT_EQ(mixer.SoundStart(nullptr), -1);
     EXPECT_EQ(mixer.ChannelLock(), -1);
-    EXPECT_EQ(log.text, "[!] All channels in use.\n[!] All channels in use.\n[!] All channels in use.\n");
+    EXPECT_EQ(log.text, "[!] All channels in use.\n");
     mixer.playing[63] = false;
     EXPECT_EQ(mixer.FindFreeChannel(), 63);
 }

@@ -399,7 +399,7 @@ TEST(NmlReaderTest, LoadAndOpen)
 
     log.text.clear();
     EXPECT_EQ(nullptr, nMetaFile::Open("missing.nml"));
-    EXPECT_EQ("[!] Failed to open 'missing.nml'.\n[!] Could not access file 'missing.nml'.\n", log.text);
+    EXPECT_EQ("[!] Could not access file 'missing.nml'.\n", log.text);
 
     std::unique_ptr<nMetaFile> opened(nMetaFile::Open("ok.nml"));
     ASSERT_NE(nullptr, opened);

@@ -81,12 +81,14 @@ TEST(SettingCheck, ValuesTheReaderCannotTakeAreTheFallbackWithTheLine)
     EXPECT_EQ(Text(nSettingCheck("Good").Choice(file, {"Forward", "Deferred"}, "Forward")), "Deferred");
     EXPECT_EQ(Text(nSettingCheck("Tech").Choice(file, {"Forward", "Deferred"}, "Forward")), "Forward");
     EXPECT_EQ(Text(nSettingCheck("Int").Choice(file, {"Forward", "Deferred"}, "Forward")), "Forward");
-    EXPECT_EQ(log.text, "[*] Cut 1e30 taken as 3.\n"
+    EXPECT_EQ(log.text, "[*] Pure (no value) taken as 3.\n"
+                        "[*] Cut 1e30 taken as 3.\n"
                         "[*] Text \"big\" taken as 3.\n"
                         "[*] Real 2.500 taken as 3.\n"
                         "[*] Neg -7 taken as 0.\n"
                         "[*] Cut 1e30 taken as 4.\n"
                         "[*] Flag True taken as 1.000.\n"
+                        "[*] Int 5 taken as True.\n"
                         "[*] Text \"big\" taken as False.\n"
                         "[*] Tech Deffered taken as Forward.\n"
                         "[*] Int 5 taken as Forward.\n");

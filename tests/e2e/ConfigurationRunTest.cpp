@@ -42,6 +42,16 @@ TEST(ConfigurationRun, WindowKeysTheirReaderCannotTakeAreTheDefaultWithOneLineEa
         {"<AspectRatio=\"wide\"><Fullscreen=\"yes\">",
          {"[*] AspectRatio \"wide\" taken as 1.000.", "[*] Fullscreen \"yes\" taken as False."}},
         {"<Width=1024><Height=768><AspectRatio=3><Fullscreen=False>", {}},
+        {"<Width=><Height><AspectRatio=<X=1.0>>",
+         {"[*] Width (no value) taken as 1280.", "[*] Height (no value) taken as 720.",
+          "[*] AspectRatio (no value) taken as 1.000."}},
+        {"<Fullscreen=2>", {"[*] Fullscreen 2 taken as True."}},
+        {"<Fullscreen=1><Width=800><Width=800>", {}},
+        {"<Width=800><Height=600><Width=1024><Width=640>",
+         {"[*] Width 640 taken as 800 (the key is given 3 times; the first is read)."}},
+        {"<width=1024><HEIGHT=\"big\">",
+         {"[*] width 1024 taken as 1280 (keys match letter case: this one is 'Width').",
+          "[*] HEIGHT \"big\" taken as 720 (keys match letter case: this one is 'Height')."}},
     };
     for (const Case& testCase : cases)
     {

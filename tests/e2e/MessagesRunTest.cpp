@@ -350,3 +350,40 @@ TEST(MessagesRun, APictureOrTextureWhoseFileIsMissingIsNamed)
                                         "[!] Missing resources: texture 'tex/notex.png'."}))
         << run.output;
 }
+
+// Natives that answered without a word, or in two lines for one thing: a first run's missing high
+// scores, duplicating what has no copy (once per kind), pausing a motion the way that does nothing
+// (once, naming the way that does), looking a terrain up by name.
+TEST(MessagesRun, NativesThatDoNothingOrFindNothingSayItOnce)
+{
+    TemporaryDirectory directory;
+    directory.WriteFile("s.nms", "<NML=1.0>\n<Scene=<ScriptUnit=<Script=\"s.nut\"><Class=\"Main\">><Items="
+                                 "<MEmitter=<MItem=<Id=\"Sparks\"><UId=0><Active>><Emitter=<Item><PoolSize=4>>>"
+                                 "<MTerrain=<MItem=<Id=\"Ground\"><UId=1><Active>><Terrain=<Item>>>"
+                                 "<MObject=<MItem=<Id=\"Rock\"><UId=2><Active>><Object=<Item>>>>>");
+    directory.WriteFile("s.nut", "class Main { function OnSetup(s) {\n"
+                                 "print(MetafileLoad(MetafileNew(), \"scores.nml\"));\n"
+                                 "local kept = [];\n"
+                                 "foreach (item in SceneGetItemList(s)) if ([\"Sparks\", \"Ground\"].find(ItemGetName(item)) != null) kept.append(item);\n"
+                                 "for (local i = 0; i < 3; ++i) {\n"
+                                 "  foreach (item in kept)\n"
+                                 "    print(ObjectIsValid(SceneDuplicateItem(s, item)));\n"
+                                 "  ItemMotionSetPaused(SceneFindItem(s, \"Rock\"), true); }\n"
+                                 "print(ObjectIsValid(SceneDuplicateItem(s, SceneFindItem(s, \"Rock\"))));\n"
+                                 "print(ObjectIsValid(SceneFindItem(s, \"Ground\")));\n"
+                                 "SceneEnd(s); } }\n");
+    const KestrunRun run = RunKestrunIn(directory, {"s.nms", "-r", "none", "-m", "none", "-CC", CoreData});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(ScriptLines(run.output), (std::vector<std::string>{"false", "false", "false", "false", "false", "false",
+                                                                  "false", "true", "false"}))
+        << run.output;
+    EXPECT_EQ(ErrorLines(run.output), (std::vector<std::string>{"[!] Could not access file 'scores.nml'."}))
+        << run.output;
+    for (const char* line : {"[*] SceneDuplicateItem does not duplicate an emitter: it answers null.\n",
+                             "[*] Item 'Ground' of scene 's.nms' is a terrain, which a search by name does not "
+                             "reach (SceneGetItemList lists it).\n",
+                             "[*] SceneDuplicateItem does not duplicate a terrain: it answers null.\n",
+                             "[*] ItemMotionSetPaused changes nothing: to pause a motion, set its animation "
+                             "source's clock scale to 0 with AnimationSourceSetClockScale.\n"})
+        EXPECT_EQ(CountOccurrences(run.output, line), 1u) << line << run.output;
+}

@@ -209,3 +209,88 @@ TEST(PointerGlRun, AClickOrAKeyTapShorterThanAFrameIsSeenOnce)
     EXPECT_TRUE(HasLine(run.output, "[S] check true")) << run.output;
     EXPECT_TRUE(HasLine(run.output, "[S] space seen on 1 frame(s)")) << run.output;
 }
+
+namespace
+{
+// A green box of 60 x 40 in a 2D layer of 320 x 240, in a 320 x 240 window that xdotool then makes
+// 640 x 480. The script grabs what the window shows, finds the box there and clicks its middle.
+const char* const ResizedWindowScript = R"nut(
+class S {
+  frames = 0; phase = 0; since = 0; target = null;
+
+  function OnSetup(s) {
+    local ui = SceneGetUI(s);
+    UISetInternalResolution(ui, 320, 240);
+    local box = UIAddWindow(ui, 1, 200, 150, 60, 40);
+    WindowSetStyle(box, StyleNoDecoration);
+    WindowSetBackgroundColor(box, 0xFF00FF00);
+    WindowSetEventHandler(box, EventLeftMouseClick, function(e, t) { print("box clicked"); });
+  }
+
+  function OnUpdate(s) { MouseUpdate(); }
+
+  function OnRenderUI(s) {
+    if (++frames == 2000) { print("out of time in phase " + phase); SceneEnd(s); return; }
+    if (frames < 3) return;
+    if (phase == 0) {
+      Run("windowsize %1 640 480", s);
+      phase = 1; since = frames;
+    } else if (phase == 1) {
+      if (frames - since < 30) return;
+      target = FindBox();
+      print("window " + g_width + "x" + g_height + ", box drawn at " + target[0] + " " + target[1]);
+      Run("mousemove --window %1 " + target[0] + " " + target[1], s);
+      phase = 2; since = frames;
+    } else if (phase == 2) {
+      if (!PointerAt(target) && frames - since < 100) return;
+      Run("mousedown 1 mouseup 1", s);
+      phase = 3; since = frames;
+    } else if (frames - since == 10) {
+      SceneEnd(s);
+    }
+  }
+
+  // The middle of the green pixels of the frame on the window, every second pixel looked at.
+  function FindBox() {
+    local g = PictureNew();
+    RendererGrabDisplayToPicture(g_render, g);
+    local size = PictureGetRect(g);
+    print("grab " + size.ex + "x" + size.ey);
+    local sx = 0, sy = 0, n = 0;
+    for (local y = 0; y < size.ey; y += 2)
+      for (local x = 0; x < size.ex; x += 2) {
+        local c = PictureGetPixel(g, x + 0.5, y + 0.5);
+        if (c.y > 0.9 && c.x < 0.1 && c.z < 0.1) { sx += x; sy += y; n++; }
+      }
+    return n == 0 ? [-1, -1] : [sx / n, sy / n];
+  }
+
+  function Run(command, s) {
+    if (Xdo(command) != 0) { print("xdotool failed"); SceneEnd(s); }
+  }
+}
+)nut";
+} // namespace
+
+// The window resized after start-up: the frame fills it, and a click where the frame shows the
+// box reaches the box.
+TEST(PointerGlRun, AResizedWindowIsDrawnAtItsSizeAndClickedWhereItShowsThings)
+{
+    if (const std::string unavailable = PointerRunUnavailable(); !unavailable.empty())
+        GTEST_SKIP() << unavailable;
+    TemporaryDirectory directory;
+    const KestrunRun run = RunPointerScene(directory, ResizedWindowScript);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.find("[!]"), std::string::npos) << run.output;
+    EXPECT_TRUE(HasLine(run.output, "[S] grab 640x480")) << run.output;
+    // The box's middle, (230, 170) in the layer, twice as far in the window twice as large.
+    int x = 0;
+    int y = 0;
+    const size_t at = run.output.find("box drawn at ");
+    ASSERT_NE(at, std::string::npos) << run.output;
+    ASSERT_EQ(std::sscanf(run.output.c_str() + at, "box drawn at %d %d", &x, &y), 2);
+    EXPECT_NEAR(x, 460, 2);
+    EXPECT_NEAR(y, 340, 2);
+    EXPECT_NE(run.output.find("[S] window 640x480, box drawn at"), std::string::npos) << run.output;
+    EXPECT_EQ(CountOccurrences(run.output, "[S] box clicked\n"), 1u) << run.output;
+}

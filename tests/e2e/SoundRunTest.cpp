@@ -326,3 +326,55 @@ TEST(SoundRun, UnplayableSoundsAreRefused)
         EXPECT_NE(run.output.find("[S] channel -1\n"), std::string::npos) << run.output;
     }
 }
+
+// A shooter firing more sounds than there are channels: every refused shot would say its line; the
+// line comes at most once a second, each after the first with how many were refused since. A pitch
+// no mixer follows is refused like a negative one.
+TEST(SoundRun, RefusedSoundsAreSaidOnceASecondAndAnUnheardPitchIsRefused)
+{
+    TemporaryDirectory directory;
+    directory.WriteFile("s.nms", SceneFile);
+    directory.WriteFile("tone.wav", ToneWav(4800));
+    directory.WriteFile("s.nut", R"(
+class S {
+  start = 0; shots = 0; refused = 0;
+  function OnSetup(s) {
+    local mixer = EngineGetMixer(g_engine), tone = EngineLoadSound(g_engine, "tone.wav");
+    for (local i = 0; i < 64; i++) MixerChannelSetLoopMode(mixer, MixerSoundStart(mixer, tone), LoopRepeat);
+    MixerChannelSetPitch(mixer, 0, 1e30);
+    MixerChannelSetPitch(mixer, 0, -1);
+    MixerChannelSetPitch(mixer, 0, 255);
+    start = clock();
+  }
+  function OnUpdate(s) {
+    local mixer = EngineGetMixer(g_engine), tone = EngineLoadSound(g_engine, "tone.wav");
+    for (local i = 0; i < 5; i++) { shots++; if (MixerSoundStart(mixer, tone) < 0) refused++; }
+    if (clock() - start > 2.5) { print("refused " + refused + " of " + shots); SceneEnd(s); }
+  }
+}
+)");
+    const KestrunRun run = RunKestrun(directory.Path(), {"s.nms", "-r", "none", "-m", "file", "-Mf", "out.wav", "-CC",
+                                                         KESTRUN_DATA_DIR "/core"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(HasLine(run.output, "[*] MixerChannelSetPitch: the value 1e+30 is refused; it must be from 0 to 255."))
+        << run.output;
+    EXPECT_TRUE(HasLine(run.output, "[*] MixerChannelSetPitch: the value -1 is refused; it must be from 0 to 255."))
+        << run.output;
+    EXPECT_EQ(Count(run.output, "MixerChannelSetPitch"), 2u) << run.output;
+    // The first line, then one a second with the count since: three or four in 2.5 seconds, and
+    // with the refusals after the last line, the counts add up to the script's.
+    const size_t lines = Count(run.output, "[!] All channels in use");
+    EXPECT_GE(lines, 3u) << run.output;
+    EXPECT_LE(lines, 4u) << run.output;
+    EXPECT_EQ(Count(run.output, "[!] All channels in use.\n"), 1u) << run.output;
+    size_t counted = 1;
+    const std::string more = "[!] All channels in use (";
+    for (size_t at = run.output.find(more); at != std::string::npos; at = run.output.find(more, at + 1))
+        counted += std::stoul(run.output.substr(at + more.size()));
+    const size_t said = run.output.find("[S] refused ");
+    ASSERT_NE(said, std::string::npos) << run.output;
+    const size_t refused = std::stoul(run.output.substr(said + 12));
+    EXPECT_GT(refused, 100u) << run.output;
+    EXPECT_LE(counted, refused) << run.output;
+    EXPECT_GT(counted * 2, refused) << run.output; // at most a second's refusals come after the last line
+}

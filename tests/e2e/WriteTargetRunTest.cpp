@@ -142,8 +142,8 @@ TEST_F(WriteTargetRun, APathThatClimbsOutOfItsRootIsRefused)
         << run.output;
     for (const char* line : {"[!] '../", "[!] 'sub/../", "[!] '.\\..\\", "[!] '/"})
         EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
-    EXPECT_NE(run.output.find("[!] '" + away + "/a.nml' leads out of the working directory; refused.\n[!] Failed to "
-                              "open 'view@cfile/" + away + "/a.nml'.\n[!] Could not access file '" + away + "/a.nml'.\n"),
+    EXPECT_NE(run.output.find("[!] '" + away + "/a.nml' leads out of the working directory; refused.\n[!] Could not "
+                              "access file '" + away + "/a.nml'.\n"),
               std::string::npos)
         << run.output;
     // A write refused so is said in that one line: no folder it would need, no outside place it was

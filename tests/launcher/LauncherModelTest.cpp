@@ -244,6 +244,38 @@ TEST_F(LauncherModelTest, SizesNoWindowTakesAreShownAsTheDefaultWithOneLineEach)
     }
 }
 
+// A sample count the renderer takes as another, a key given twice or in another letter case: the
+// dialog shows what a run uses, with the run's line.
+TEST_F(LauncherModelTest, KeysTheRuntimeReadsAsOthersAreShownAsItReadsThem)
+{
+    struct Case
+    {
+        const char* body;
+        LauncherQuality antialiasing;
+        const char* rowText;
+        const char* lines;
+    };
+    const Case cases[] = {
+        {"<Antialiasing=<Enable=True><Sample=3>>\n", LauncherQualityMedium, "1024x768 (XGA)",
+         "[*] Antialiasing:Sample 3 taken as 4.\n"},
+        {"<Antialiasing=<Enable=True><Sample=-8>>\n", LauncherQualityNone, "1024x768 (XGA)",
+         "[*] Antialiasing:Sample -8 taken as 0.\n"},
+        {"<Width=800>\n<Height=600>\n<Width=1024>\n", LauncherQualityNone, "800x600 (SVGA)",
+         "[*] Width 1024 taken as 800 (the key is given twice; the first is read).\n"},
+        {"<width=800>\n<Height=600>\n", LauncherQualityNone, "1024x600 (custom)",
+         "[*] width 800 taken as 1024 (keys match letter case: this one is 'Width').\n"},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.body);
+        log.text.clear();
+        LauncherModel& launcher = Open(Nml(test.body).c_str());
+        EXPECT_EQ(launcher.GetControls().antialiasing, test.antialiasing);
+        EXPECT_STREQ(launcher.GetResolutionRowText(launcher.GetControls().resolution).GetText(), test.rowText);
+        EXPECT_EQ(log.text, test.lines);
+    }
+}
+
 struct SaveCase
 {
     const char* name;

@@ -175,12 +175,13 @@ uint64_t nIOSystem::GetFileSize(const nString& path)
     return size > 0 ? static_cast<uint64_t>(size) : 0;
 }
 
-bool nIOSystem::LoadFile(const nString& path, nAutoArray<uint8_t>& block)
+bool nIOSystem::LoadFile(const nString& path, nAutoArray<uint8_t>& block, bool reportOpenFailure)
 {
     std::unique_ptr<nIOHandle> handle(Open(path, IOModeRead));
     if (!handle)
     {
-        nLogHolder::Get() << "[!] Failed to open '" << path << "'.\n";
+        if (reportOpenFailure)
+            nLogHolder::Get() << "[!] Failed to open '" << path << "'.\n";
         return false;
     }
     const int64_t size = handle->GetSize();

@@ -37,7 +37,9 @@ public:
     void CloseHandle(nIOHandle* handle);
     bool Exists(const nString& path);
     uint64_t GetFileSize(const nString& path);
-    bool LoadFile(const nString& path, nAutoArray<uint8_t>& block);
+    // A caller that names the file in a line of its own when it cannot be read asks for no line
+    // of the open's failure (reportOpenFailure false); a back end's refusal is said either way.
+    bool LoadFile(const nString& path, nAutoArray<uint8_t>& block, bool reportOpenFailure = true);
     bool SaveFile(const nString& path, const nAutoArray<uint8_t>& block);
     bool CopyFile(const nString& from, const nString& to);
     bool MoveFile(const nString& from, const nString& to);

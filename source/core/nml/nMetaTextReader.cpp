@@ -118,7 +118,7 @@ bool nMetaTextReader::LoadNested(nMetaFile& file, const char* path, const nStrin
     IncludeBudget ownBudget;
     IncludeLink link{identity, includes, includes ? includes->depth + 1 : 0, included ? budget : &ownBudget};
     nAutoArray<uint8_t> block(MemCategoryFilesystem);
-    if (!nPlatform::Get().GetIOSystem().LoadFile(nString(path), block))
+    if (!nPlatform::Get().GetIOSystem().LoadFile(nString(path), block, false))
     {
         nLogHolder::Get() << "[!] Could not access file '" << ShownPath(path) << "'.\n";
         return false;

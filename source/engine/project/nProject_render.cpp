@@ -68,7 +68,8 @@ void nProject::RenderLayer(nProjectLayer* layer, uint32_t flags, bool first)
     nRenderer* renderer = m_engine->GetRenderer();
     nProjectSceneInstance* instance = layer->GetInstance();
     // A viewport is the layer's own: one that sets none draws over the whole output, whatever the
-    // layer before it set.
+    // layer before it set; and none outlives its layer, since the projections of the next update
+    // (a click picked through the camera, a health bar placed over its unit) answer for the window.
     uint32_t width = 0, height = 0;
     renderer->GetOutputSize(width, height);
     renderer->SetViewport(0, 0, int32_t(width), int32_t(height));
@@ -106,6 +107,7 @@ void nProject::RenderLayer(nProjectLayer* layer, uint32_t flags, bool first)
     else if (nScene2D* scene2D = instance->GetScene2D())
         scene2D->Render((flags & RenderWithoutScripts) != 0);
     renderer->EndFrame();
+    renderer->SetViewport(0, 0, int32_t(width), int32_t(height));
 }
 
 void nProject::RenderScene(nScene* scene, uint32_t flags)

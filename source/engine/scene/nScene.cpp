@@ -74,6 +74,7 @@ nScene::~nScene()
     // Destruction counts as deleting the content to its end: what the handlers of the 2D layer made
     // after the items went would outlive the scene.
     m_deletingContent = true;
+    const bool hadContent = HasContent();
     DeleteContent(false);
     m_ui.reset();
     m_physicWorld.Reset();
@@ -86,6 +87,8 @@ nScene::~nScene()
     m_displacedGlobal.reset();
     if (m_renderer && m_renderer->GetEnvironment() == this)
         m_renderer->SetEnvironment(nullptr);
+    if (hadContent)
+        CollectScriptGarbage();
 }
 
 // Its handles turn dead at once; the scene goes when its last use ends.

@@ -415,6 +415,9 @@ protected:
 private:
     // False after the refusal line while the scene deletes its content; else announces the item.
     bool BeginNewItem();
+    bool HasContent() const;
+    // Once the content went: frees the script objects it left that only refer to one another.
+    void CollectScriptGarbage();
     // Names the item, lists it with its kind and announces it.
     template <typename Kind>
     Kind* Register(Kind* item, nKindList<Kind>& kindList, const char* name, const char* failure);

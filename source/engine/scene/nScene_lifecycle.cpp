@@ -59,6 +59,7 @@ void nScene::DeleteContent(bool keepScripts)
 {
     const ItemWalk walk(*this);
     const bool nested = m_deletingContent;
+    const bool hadContent = HasContent();
     m_deletingContent = true;
     Broadcast(SceneMessageContentDeleting, nullptr);
     m_eventHandler->OnDelete(this);
@@ -91,6 +92,22 @@ void nScene::DeleteContent(bool keepScripts)
     m_currentCamera = nullptr;
     m_deletingContent = nested;
     Broadcast(SceneMessageContentDeleted, nullptr);
+    if (hadContent && !nested)
+        CollectScriptGarbage();
+}
+
+bool nScene::HasContent() const
+{
+    return m_allItems.GetFirst() || !GetScriptUnits().IsEmpty();
+}
+
+// The script objects of a level's items often hold each other (a unit's table naming its unit, a
+// callback bound to it), which counting references never frees: without a collection once they
+// go, each reload of a level would keep all of the last one's.
+void nScene::CollectScriptGarbage()
+{
+    if (m_vm)
+        m_vm->CollectGarbage();
 }
 
 bool nScene::IsRefusedWhileDeleting(const char* operation) const

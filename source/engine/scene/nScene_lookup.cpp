@@ -3,6 +3,7 @@
 #include "core/base/nLog.h"
 #include "engine/items/nItem.h"
 #include "engine/items/nMCamera.h"
+#include "engine/items/nMConstraint.h"
 #include "engine/items/nMEmitter.h"
 #include "engine/items/nMLight.h"
 #include "engine/items/nMObject.h"
@@ -147,7 +148,16 @@ nMItem* nScene::FindItem(const char* path, nItem* parent) const
         current = nullptr;
     if (!current)
     {
-        nLogHolder::Get() << "[*] No item named '" << text.c_str() << "' in scene '" << m_name << "'.\n";
+        // Terrains and constraints are not searched: saying there is no such item would mislead.
+        const char* unsearched = parent ? nullptr
+                                 : FindByName(m_terrains, first)  ? "a terrain"
+                                 : FindByName(m_constraints, first) ? "a constraint"
+                                                                     : nullptr;
+        if (unsearched)
+            nLogHolder::Get() << "[*] Item '" << first << "' of scene '" << m_name << "' is " << unsearched
+                              << ", which a search by name does not reach (SceneGetItemList lists it).\n";
+        else
+            nLogHolder::Get() << "[*] No item named '" << text.c_str() << "' in scene '" << m_name << "'.\n";
         return nullptr;
     }
     for (size_t index = 1; index < parts.size(); ++index)

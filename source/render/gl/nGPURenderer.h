@@ -508,8 +508,8 @@ public:
     int32_t ReadFXScale() const;
     // One line of what the settings gave: technique, size, antialiasing and shadows.
     void LogConfiguration() const;
-    // "Antialiasing:Sample" (default 4): any finite number maps to a level.
-    float ReadAntialiasingSamples() const;
+    // "Antialiasing:Sample" (default 4): a count the frame can be antialiased with.
+    int32_t ReadAntialiasingSamples() const;
 
 private:
     mutable nSettingCheck m_fxScaleCheck{"PostProcess:FX:Scale"};

@@ -121,11 +121,14 @@ void nGPURenderer::ReleaseLeakedMaterials()
     DetachMaterials();
 }
 
+// Every target the frame draws through takes the new size, and so does the viewport.
 bool nGPURenderer::Resize(uint32_t width, uint32_t height)
 {
     m_outputWidth = width ? width : 1;
     m_outputHeight = height ? height : 1;
+    SetViewport(0, 0, static_cast<int32_t>(m_outputWidth), static_cast<int32_t>(m_outputHeight));
     SetRenderTechnique(m_technique, true);
+    SetupFXTargets(0);
     return true;
 }
 

@@ -70,10 +70,9 @@ int32_t nGPURenderer::ReadFXScale() const
     return m_fxScaleCheck.Within(m_registry, 1, LargestFXScale, DefaultScale);
 }
 
-float nGPURenderer::ReadAntialiasingSamples() const
+int32_t nGPURenderer::ReadAntialiasingSamples() const
 {
-    constexpr float DefaultSamples = 4.0f;
-    return m_antialiasingSampleCheck.Finite(m_registry, DefaultSamples);
+    return ::ReadAntialiasingSamples(m_antialiasingSampleCheck, m_registry);
 }
 
 // The list changes while materials are replaced, so the walk goes over a copy; each material

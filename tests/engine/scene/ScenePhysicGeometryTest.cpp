@@ -55,7 +55,7 @@ TEST_F(ScenePhysicGeometry, ConvexAndMeshShapesOfAFileGetTheirGeometryThroughThe
     EXPECT_EQ(floor->GetSimulatedMode(), PhysicModeStatic);
     EXPECT_EQ(PhysicItemOf("Hull")->GetSimulatedMode(), PhysicModeStatic);
     // A missing geometry is reported by the loader; its item runs without a body.
-    EXPECT_EQ(CountLines("[!] Failed to open '@scripts/gone.nml'."), 1u) << log;
+    EXPECT_EQ(CountLines("[!] Could not access file 'gone.nml'."), 1u) << log;
     EXPECT_EQ(gone->GetSimulatedMode(), PhysicModeNone);
     EXPECT_EQ(gone->GetMode(), PhysicModeStatic);
 
