@@ -1,4 +1,5 @@
 #include "e2e/KestrunProcess.h"
+#include "e2e_frame/FloorShadow.h"
 #include "e2e_frame/FrameGrab.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +27,6 @@ namespace
 {
 constexpr uint32_t Width = 640;
 constexpr uint32_t Height = 360;
-constexpr float Zoom = 3.2f; // the camera's default
 constexpr float Half = 0.15f;
 constexpr float PostHeight = 3.0f;
 constexpr std::array<std::array<float, 2>, 6> Posts = {
@@ -41,132 +41,61 @@ constexpr double AmbientLevel = 0.5 * 0.2 * 255.0;
 constexpr int VeryDark = 60;
 constexpr double LowAgainstDefault = 0.7;
 
-struct Sun
-{
-    float height;
-    float turn; // about the vertical axis; the light travels along (sin, -, cos) of it
-};
+using Sun = FloorShadow::Sun;
 const std::vector<Sun>& Suns()
 {
-    static const std::vector<Sun> suns = {{0.2f, 2.27f}, {0.2f, -2.27f}, {0.6f, 2.27f},
-                                          {0.6f, -2.27f}, {1.2f, 2.27f}, {1.2f, -2.27f}};
+    static const std::vector<Sun> suns = {{0.2f, 2.27f},  {0.2f, -2.27f}, {0.6f, 2.27f},
+                                          {0.6f, -2.27f}, {1.2f, 2.27f},  {1.2f, -2.27f}};
     return suns;
 }
 
 const char* const Low = "<ShadowMapping=<Size=512><PSSM=<Split=2>>>";
 
-using Vec = std::array<float, 3>;
-Vec Sub(const Vec& a, const Vec& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
-Vec Cross(const Vec& a, const Vec& b)
-{
-    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-}
-Vec Normalised(const Vec& v)
-{
-    const float length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-    return {v[0] / length, v[1] / length, v[2] / length};
-}
+const FloorShadow::View View{{0.0f, 2.5f, -2.0f}, {0.0f, 0.5f, 20.0f}, Width, Height};
 
-const Vec Eye = {0.0f, 2.5f, -2.0f};
-const Vec Target = {0.0f, 0.5f, 20.0f};
-
-// Where the pixel's ray meets the floor; false for a ray that does not go down.
-bool FloorAt(uint32_t x, uint32_t y, float& floorX, float& floorZ)
+std::vector<FloorShadow::Box> PostBoxes()
 {
-    const Vec forward = Normalised(Sub(Target, Eye));
-    const Vec right = Normalised(Cross({0.0f, 1.0f, 0.0f}, forward));
-    const Vec up = Cross(forward, right);
-    const float screenX = (float(x) + 0.5f) / float(Width) * 2.0f - 1.0f;
-    const float screenY = 1.0f - (float(y) + 0.5f) / float(Height) * 2.0f;
-    const float across = screenX / (Zoom * float(Height) / float(Width));
-    const float upwards = screenY / Zoom;
-    Vec ray;
-    for (int c = 0; c < 3; ++c)
-        ray[size_t(c)] = forward[size_t(c)] + right[size_t(c)] * across + up[size_t(c)] * upwards;
-    if (ray[1] >= 0.0f)
-        return false;
-    const float t = -Eye[1] / ray[1];
-    floorX = Eye[0] + ray[0] * t;
-    floorZ = Eye[2] + ray[2] * t;
-    return true;
+    std::vector<FloorShadow::Box> boxes;
+    for (const auto& post : Posts)
+        boxes.push_back(
+            {{post[0] - Half, 0.0f, post[1] - Half}, {post[0] + Half, PostHeight, post[1] + Half}});
+    return boxes;
 }
-
-// Whether the ray from the floor point towards the sun meets the post.
-bool InShadowOf(const std::array<float, 2>& post, float floorX, float floorZ, const Sun& sun)
-{
-    const Vec toSun = {-std::sin(sun.turn) * std::cos(sun.height), std::sin(sun.height),
-                       -std::cos(sun.turn) * std::cos(sun.height)};
-    const Vec from = {floorX, 0.0f, floorZ};
-    const Vec low = {post[0] - Half, 0.0f, post[1] - Half};
-    const Vec high = {post[0] + Half, PostHeight, post[1] + Half};
-    float enter = 0.0f, leave = 1e9f;
-    for (size_t c = 0; c < 3; ++c)
-    {
-        if (std::fabs(toSun[c]) < 1e-9f)
-        {
-            if (from[c] < low[c] || from[c] > high[c])
-                return false;
-            continue;
-        }
-        float a = (low[c] - from[c]) / toSun[c];
-        float b = (high[c] - from[c]) / toSun[c];
-        if (a > b)
-            std::swap(a, b);
-        enter = std::max(enter, a);
-        leave = std::min(leave, b);
-    }
-    return enter <= leave;
-}
-
-bool IsFloor(const FrameGrab::Pixel& pixel) { return pixel[0] == pixel[1] && pixel[1] == pixel[2]; }
 
 struct Judged
 {
-    std::array<double, JudgedPosts> shadowedShare{};     // of the exact shadow's pixels at the foot
-    std::array<uint32_t, 3> veryDarkBesideFeet{};          // the first three posts
+    std::vector<double> shadowedShare;            // at each post's foot
+    std::array<uint32_t, 3> veryDarkBesideFeet{}; // the first three posts
 };
 
 // The frame under the sun judged post by post.
-Judged Judge(const std::string& grab, const Sun& sun)
+Judged Judge(const FrameGrab::Frame& frame, const FloorShadow::Sun& sun)
 {
-    int lit = 0;
-    for (uint32_t y = Height / 2; y < Height; ++y)
-        for (uint32_t x = 0; x < Width; ++x)
-            if (const FrameGrab::Pixel pixel = FrameGrab::PixelAt(grab, Width, Height, x, y); IsFloor(pixel))
-                lit = std::max(lit, pixel[0]);
-    const double midway = (AmbientLevel + lit) / 2.0;
+    Judged judged;
+    std::vector<FloorShadow::Box> boxes = PostBoxes();
+    boxes.resize(JudgedPosts);
+    judged.shadowedShare = FloorShadow::ShadowedAtFeet(frame, View, boxes, sun, AmbientLevel, FootReach);
     const float awayX = std::sin(sun.turn);
     const float awayZ = std::cos(sun.turn);
-    std::array<uint32_t, JudgedPosts> inShadow{};
-    std::array<uint32_t, JudgedPosts> shadowed{};
-    Judged judged;
     for (uint32_t y = Height / 2; y < Height; ++y)
         for (uint32_t x = 0; x < Width; ++x)
         {
-            const FrameGrab::Pixel pixel = FrameGrab::PixelAt(grab, Width, Height, x, y);
+            const size_t pixel = size_t(y) * Width + x;
             float floorX = 0.0f, floorZ = 0.0f;
-            if (!IsFloor(pixel) || !FloorAt(x, y, floorX, floorZ))
+            if (!FloorShadow::IsGrey(frame, pixel) || !FloorShadow::FloorAt(View, x, y, floorX, floorZ))
                 continue;
-            for (size_t post = 0; post < JudgedPosts; ++post)
+            // The window beside each foot, away from the sun: 0.2 to 0.8 along the shadow from the
+            // post's centre, 0.12 to either side.
+            for (size_t post = 0; post < 3; ++post)
             {
                 const float dx = floorX - Posts[post][0];
                 const float dz = floorZ - Posts[post][1];
-                if (std::max(std::fabs(dx), std::fabs(dz)) <= Half + FootReach &&
-                    InShadowOf(Posts[post], floorX, floorZ, sun))
-                {
-                    ++inShadow[post];
-                    shadowed[post] += pixel[0] < midway;
-                }
-                // The window beside the foot, away from the sun: 0.2 to 0.8 along the shadow from
-                // the post's centre, 0.12 to either side.
                 const float along = dx * awayX + dz * awayZ;
                 const float aside = dx * awayZ - dz * awayX;
-                if (post < 3 && along >= 0.2f && along <= 0.8f && std::fabs(aside) <= 0.12f)
-                    judged.veryDarkBesideFeet[post] += pixel[0] < VeryDark;
+                if (along >= 0.2f && along <= 0.8f && std::fabs(aside) <= 0.12f)
+                    judged.veryDarkBesideFeet[post] += frame[pixel * 3] < VeryDark;
             }
         }
-    for (size_t post = 0; post < JudgedPosts; ++post)
-        judged.shadowedShare[post] = inShadow[post] ? double(shadowed[post]) / inShadow[post] : 0.0;
     return judged;
 }
 
@@ -194,15 +123,15 @@ protected:
     {
         if (!std::getenv("DISPLAY"))
             GTEST_SKIP() << "no display";
-        directory.WriteFile("floor.nmg", FrameGrab::QuadGeometry({"<Diffuse=<X=0.5><Y=0.5><Z=0.5><W=1.0>>"},
-                                                                 {{{{-60, 0, -10}, {-60, 0, 120}, {60, 0, 120},
-                                                                    {60, 0, -10}}}}));
+        directory.WriteFile("floor.nmg", FrameGrab::QuadGeometry(
+                                             {"<Diffuse=<X=0.5><Y=0.5><Z=0.5><W=1.0>>"},
+                                             {{{{-60, 0, -10}, {-60, 0, 120}, {60, 0, 120}, {60, 0, -10}}}}));
         std::vector<FrameGrab::QuadCorners> posts;
-        for (const auto& post : Posts)
-            for (const FrameGrab::QuadCorners& face :
-                 FrameGrab::BoxQuads({post[0] - Half, 0.0f, post[1] - Half}, {post[0] + Half, PostHeight, post[1] + Half}))
+        for (const FloorShadow::Box& box : PostBoxes())
+            for (const FrameGrab::QuadCorners& face : FrameGrab::BoxQuads(box.low, box.high))
                 posts.push_back(face);
-        directory.WriteFile("posts.nmg", FrameGrab::QuadGeometry({"<Diffuse=<X=0.9><Y=0.5><Z=0.2><W=1.0>>"}, posts));
+        directory.WriteFile("posts.nmg",
+                            FrameGrab::QuadGeometry({"<Diffuse=<X=0.9><Y=0.5><Z=0.2><W=1.0>>"}, posts));
         std::string turns;
         for (const Sun& sun : Suns())
             turns += (turns.empty() ? "" : ", ") + SunTurned(sun);
@@ -219,15 +148,17 @@ protected:
                                          "  }\n}\n");
         const Sun& first = Suns().front();
         directory.WriteFile(
-            "s.nms",
-            "<NML=1.0>\n<Scene=<ScriptUnit=<Script=\"s.nut\"><Class=\"S\">>"
-            "<Globals=<BackgroundColor=<X=0.0><Y=0.0><Z=0.0><W=1.0>><AmbientColor=<X=1.0><Y=1.0><Z=1.0><W=1.0>>"
-            "<AmbientIntensity=0.2>><Items=<MCamera=<MItem=<Id=\"Cam\"><UId=0><Active>><Camera=<Item=<Position=" +
-                At(Eye[0], Eye[1], Eye[2]) + "><Target=" + At(Target[0], Target[1], Target[2]) +
-                "><ItemFlag=<HasTarget>>>>>" + Object("Floor", 1, "floor.nmg") + Object("Posts", 2, "posts.nmg") +
-                "<MLight=<MItem=<Id=\"Sun\"><UId=3><Active>><Light=<Item=<Position=" + At(0, 30, 0) +
-                "><Rotation=" + At(first.height, first.turn, 0) +
-                ">><Type=\"Parallel\"><Shadow=\"Map\">>>><CurrentCamera=\"Cam\">>\n");
+            "s.nms", "<NML=1.0>\n<Scene=<ScriptUnit=<Script=\"s.nut\"><Class=\"S\">>"
+                     "<Globals=<BackgroundColor=<X=0.0><Y=0.0><Z=0.0><W=1.0>><AmbientColor=<X=1.0><Y=1.0><Z="
+                     "1.0><W=1.0>>"
+                     "<AmbientIntensity=0.2>><Items=<MCamera=<MItem=<Id=\"Cam\"><UId=0><Active>><Camera=<"
+                     "Item=<Position=" +
+                         At(View.eye[0], View.eye[1], View.eye[2]) + "><Target=" +
+                         At(View.target[0], View.target[1], View.target[2]) + "><ItemFlag=<HasTarget>>>>>" +
+                         Object("Floor", 1, "floor.nmg") + Object("Posts", 2, "posts.nmg") +
+                         "<MLight=<MItem=<Id=\"Sun\"><UId=3><Active>><Light=<Item=<Position=" + At(0, 30, 0) +
+                         "><Rotation=" + At(first.height, first.turn, 0) +
+                         ">><Type=\"Parallel\"><Shadow=\"Map\">>>><CurrentCamera=\"Cam\">>\n");
     }
 
     // The frames under each sun with the shadow setting given, judged.
@@ -242,9 +173,13 @@ protected:
         std::vector<Judged> judged;
         for (size_t at = 0; at < Suns().size(); ++at)
         {
-            const std::string grab = FrameGrab::ReadGrab(directory.Path() / ("sun" + std::to_string(at) + ".tga"));
-            EXPECT_EQ(grab.size(), 18u + Width * Height * 4u) << shadows << " sun " << at;
-            judged.push_back(grab.size() == 18u + Width * Height * 4u ? Judge(grab, Suns()[at]) : Judged());
+            FrameGrab::Frame frame;
+            const bool read = FrameGrab::FrameOfTga(
+                FrameGrab::ReadGrab(directory.Path() / ("sun" + std::to_string(at) + ".tga")), Width, Height,
+                frame);
+            EXPECT_TRUE(read) << shadows << " sun " << at;
+            judged.push_back(read ? Judge(frame, Suns()[at])
+                                  : Judged{std::vector<double>(JudgedPosts, 0.0), {}});
         }
         return judged;
     }
@@ -254,8 +189,8 @@ protected:
         for (size_t at = 0; at < judged.size(); ++at)
             for (size_t post = 0; post < JudgedPosts; ++post)
                 EXPECT_GE(judged[at].shadowedShare[post], ShadowedShare)
-                    << shadows << ": the post at (" << Posts[post][0] << ", " << Posts[post][1] << ") under the sun "
-                    << Suns()[at].height << " high, turned " << Suns()[at].turn;
+                    << shadows << ": the post at (" << Posts[post][0] << ", " << Posts[post][1]
+                    << ") under the sun " << Suns()[at].height << " high, turned " << Suns()[at].turn;
     }
 
     TemporaryDirectory directory;
@@ -284,10 +219,11 @@ TEST_P(GameViewShadowRun, AtLowEachPostsShadowStartsAtItsFootAsDarkAsAtTheDefaul
         for (size_t post = 0; post < 3; ++post)
         {
             EXPECT_GT(byDefault[at].veryDarkBesideFeet[post], 0u);
-            EXPECT_GE(low[at].veryDarkBesideFeet[post], LowAgainstDefault * byDefault[at].veryDarkBesideFeet[post])
+            EXPECT_GE(low[at].veryDarkBesideFeet[post],
+                      LowAgainstDefault * byDefault[at].veryDarkBesideFeet[post])
                 << "very dark pixels beside the post at (" << Posts[post][0] << ", " << Posts[post][1]
-                << ") under the sun " << Suns()[at].height << " high, turned " << Suns()[at].turn << ", against "
-                << byDefault[at].veryDarkBesideFeet[post] << " at the default";
+                << ") under the sun " << Suns()[at].height << " high, turned " << Suns()[at].turn
+                << ", against " << byDefault[at].veryDarkBesideFeet[post] << " at the default";
         }
     }
 }
@@ -299,8 +235,8 @@ TEST_P(GameViewShadowSweepRun, EverySplitCountAndMapSizeCastsEachPostsShadowFrom
     for (const int size : {512, 1024, 2048, 4096})
         for (const int splits : {2, 3, 4})
             if (!(size == 512 && splits == 2) && !(size == 1024 && splits == 3))
-                settings.push_back("<ShadowMapping=<Size=" + std::to_string(size) + "><PSSM=<Split=" +
-                                   std::to_string(splits) + ">>>");
+                settings.push_back("<ShadowMapping=<Size=" + std::to_string(size) +
+                                   "><PSSM=<Split=" + std::to_string(splits) + ">>>");
     for (const std::string& shadows : settings)
         ExpectShadowsFromTheFeet(Run(shadows), shadows);
 }
