@@ -269,6 +269,11 @@ const std::vector<Row>& DetailTable()
                     Light(At(-3, 4, 10), "", "<Type=\"Point\">" + Colour(1.0f, 0.2f, 0.1f)) +
                         Light(At(3, 4, 10), "", "<Type=\"Point\">" + Colour(0.1f, 0.3f, 1.0f), "Lamp2", 21)),
         // A ranged spot far to the left, out of the view, whose cone reaches into it.
+        // Two self-lit squares of one colour under a dim lamp: one of a material's colours, one
+        // of a shader map that gives the colour and no other channel (the renderers stand in the
+        // material's own diffuse colour and the geometry's normal).
+        ChannelsRow("self_coloured",
+                    Object("Lit", 2, "self_coloured.nmg") + PointLamp("<DiffuseIntensity=0.4>")),
         ChannelsRow("spot_coloured_range",
                     Light(At(-14, 8, 10), At(0, 0, 10), Cone + "<Range=30.0>" + Colour(0.3f, 0.7f, 1.0f))),
     };
@@ -293,6 +298,7 @@ std::string Scene(const Row& row)
 }
 
 const std::string Grey = "<Diffuse=<X=0.5><Y=0.5><Z=0.5><W=1.0>><RenderMask=<DoubleSided>>";
+const std::string SelfColour = "<X=1.0><Y=0.85><Z=0.5><W=1.0>";
 const std::string Orange = "<Diffuse=<X=0.9><Y=0.5><Z=0.2><W=1.0>><RenderMask=<DoubleSided>>";
 
 // The scene's script: it builds what the row's set-up builds, and grabs the third frame when the
@@ -425,6 +431,14 @@ protected:
             for (const FrameGrab::QuadCorners& face : FrameGrab::BoxQuads(post.low, post.high))
                 posts.push_back(face);
         directory.WriteFile("posts.nmg", FrameGrab::QuadGeometry({Orange}, posts));
+        directory.WriteFile(
+            "self_coloured.nmg",
+            FrameGrab::QuadGeometry(
+                {"<Self=" + SelfColour + "><RenderMask=<DoubleSided>>",
+                 "<ShaderMap=<Map=<Entry=<Type=\"Color\"><Param=<Color=" + SelfColour +
+                     ">>>><Constant=<Block=<Index=0>>>><RenderMask=<DoubleSided>>"},
+                {{{{-4.0f, 1.0f, 8.0f}, {-4.0f, 1.0f, 12.0f}, {-1.0f, 1.0f, 12.0f}, {-1.0f, 1.0f, 8.0f}}},
+                 {{{1.0f, 1.0f, 8.0f}, {1.0f, 1.0f, 12.0f}, {4.0f, 1.0f, 12.0f}, {4.0f, 1.0f, 8.0f}}}}));
     }
 
     virtual const std::vector<Row>& Rows() const { return Table(); }

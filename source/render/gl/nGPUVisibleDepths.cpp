@@ -36,8 +36,8 @@ uint32_t ClipByPlane(const ClippedFace& in, uint32_t count, const nPlane& plane,
 
 // Widens [nearest, farthest] by the view depths of the part of the convex polygon inside every
 // plane; toView takes the polygon's space into the view's.
-void ExtendByClippedFace(const ClippedFace& face, const nPlane* planes, const nMatrix4& toView, float& nearest,
-                         float& farthest)
+void ExtendByClippedFace(const ClippedFace& face, const nPlane* planes, const nMatrix4& toView,
+                         float& nearest, float& farthest)
 {
     ClippedFace polygon = face;
     ClippedFace clipped;
@@ -63,7 +63,8 @@ void ExtendByClippedFace(const ClippedFace& face, const nPlane* planes, const nM
 // of its faces near the camera, yet reaches the near plane. The frustum's faces are clipped in the
 // box's own space, where its sides are planes of its axes.
 void ExtendByVisibleDepths(const nMinMax& box, const nMatrix4& world, const nMatrix4& inverse,
-                           const nFrustum& frustum, const nMatrix4& viewInverse, float& nearest, float& farthest)
+                           const nFrustum& frustum, const nMatrix4& viewInverse, float& nearest,
+                           float& farthest)
 {
     nVector boxCorners[8];
     for (int at = 0; at < 8; ++at)
@@ -88,7 +89,8 @@ void ExtendByVisibleDepths(const nMinMax& box, const nMatrix4& world, const nMat
     constexpr int BoxFaces[6][4] = {{0, 2, 6, 4}, {1, 5, 7, 3}, {0, 4, 5, 1},
                                     {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 6, 7, 5}};
     nPlane boxPlanes[6];
-    const nVector outwards[3] = {nVector(1.0f, 0.0f, 0.0f), nVector(0.0f, 1.0f, 0.0f), nVector(0.0f, 0.0f, 1.0f)};
+    const nVector outwards[3] = {nVector(1.0f, 0.0f, 0.0f), nVector(0.0f, 1.0f, 0.0f),
+                                 nVector(0.0f, 0.0f, 1.0f)};
     for (int axis = 0; axis < 3; ++axis)
     {
         boxPlanes[2 * axis].Set(&box.min, outwards[axis] * -1.0f, nullptr);
