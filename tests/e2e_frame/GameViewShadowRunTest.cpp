@@ -49,7 +49,8 @@ const std::vector<Sun>& Suns()
     return suns;
 }
 
-const char* const Low = "<ShadowMapping=<Size=512><PSSM=<Split=2>>>";
+// What the launcher writes for its "Low" shadows.
+const char* const Low = "<ShadowMapping=<Size=512><PSSM=<Split=2>><PCF=<Quality=1>>>";
 
 const FloorShadow::View View{{0.0f, 2.5f, -2.0f}, {0.0f, 0.5f, 20.0f}, Width, Height};
 
