@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -194,11 +195,27 @@ protected:
                     << ") under the sun " << Suns()[at].height << " high, turned " << Suns()[at].turn;
     }
 
+    // Every split count over the map sizes, the launcher's and the default's settings left out.
+    void ExpectEverySplitCountFromTheFeet(std::initializer_list<int> sizes)
+    {
+        for (const int size : sizes)
+            for (const int splits : {2, 3, 4})
+                if (!(size == 512 && splits == 2) && !(size == 1024 && splits == 3))
+                {
+                    const std::string shadows = "<ShadowMapping=<Size=" + std::to_string(size) +
+                                                "><PSSM=<Split=" + std::to_string(splits) + ">>>";
+                    ExpectShadowsFromTheFeet(Run(shadows), shadows);
+                }
+    }
+
     TemporaryDirectory directory;
 };
 
-// The other settings, a suite of their own so that their many runs go beside the others.
+// The other settings, in suites of their own so that their many runs go beside the others.
 class GameViewShadowSweepRun : public GameViewShadowRun
+{
+};
+class GameViewShadowWideMapRun : public GameViewShadowRun
 {
 };
 
@@ -230,22 +247,25 @@ TEST_P(GameViewShadowRun, AtLowEachPostsShadowStartsAtItsFootAsDarkAsAtTheDefaul
 }
 
 // "Medium" is the default's setting; "High" a 2048 map in four splits under the widest filter.
-TEST_P(GameViewShadowSweepRun, EverySplitCountAndMapSizeCastsEachPostsShadowFromItsFoot)
+TEST_P(GameViewShadowSweepRun, HighAndEverySplitCountOfSmallMapsCastEachPostsShadowFromItsFoot)
 {
-    std::vector<std::string> settings = {"<ShadowMapping=<Size=2048><PSSM=<Split=4><PCF=<Quality=0>>>>"};
-    for (const int size : {512, 1024, 2048, 4096})
-        for (const int splits : {2, 3, 4})
-            if (!(size == 512 && splits == 2) && !(size == 1024 && splits == 3))
-                settings.push_back("<ShadowMapping=<Size=" + std::to_string(size) +
-                                   "><PSSM=<Split=" + std::to_string(splits) + ">>>");
-    for (const std::string& shadows : settings)
-        ExpectShadowsFromTheFeet(Run(shadows), shadows);
+    const std::string high = "<ShadowMapping=<Size=2048><PSSM=<Split=4><PCF=<Quality=0>>>>";
+    ExpectShadowsFromTheFeet(Run(high), high);
+    ExpectEverySplitCountFromTheFeet({512, 1024});
+}
+
+TEST_P(GameViewShadowWideMapRun, EverySplitCountOfLargeMapsCastsEachPostsShadowFromItsFoot)
+{
+    ExpectEverySplitCountFromTheFeet({2048, 4096});
 }
 
 INSTANTIATE_TEST_SUITE_P(Techniques, GameViewShadowRun, testing::Values("Forward", "Deferred"),
                          [](const testing::TestParamInfo<const char*>& info)
                          { return std::string(info.param); });
 INSTANTIATE_TEST_SUITE_P(Techniques, GameViewShadowSweepRun, testing::Values("Forward", "Deferred"),
+                         [](const testing::TestParamInfo<const char*>& info)
+                         { return std::string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Techniques, GameViewShadowWideMapRun, testing::Values("Forward", "Deferred"),
                          [](const testing::TestParamInfo<const char*>& info)
                          { return std::string(info.param); });
 } // namespace
