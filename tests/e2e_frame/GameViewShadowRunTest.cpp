@@ -215,7 +215,10 @@ protected:
 class GameViewShadowSweepRun : public GameViewShadowRun
 {
 };
-class GameViewShadowWideMapRun : public GameViewShadowRun
+class GameViewShadowMap2048Run : public GameViewShadowRun
+{
+};
+class GameViewShadowMap4096Run : public GameViewShadowRun
 {
 };
 
@@ -254,9 +257,14 @@ TEST_P(GameViewShadowSweepRun, HighAndEverySplitCountOfSmallMapsCastEachPostsSha
     ExpectEverySplitCountFromTheFeet({512, 1024});
 }
 
-TEST_P(GameViewShadowWideMapRun, EverySplitCountOfLargeMapsCastsEachPostsShadowFromItsFoot)
+TEST_P(GameViewShadowMap2048Run, EverySplitCountCastsEachPostsShadowFromItsFoot)
 {
-    ExpectEverySplitCountFromTheFeet({2048, 4096});
+    ExpectEverySplitCountFromTheFeet({2048});
+}
+
+TEST_P(GameViewShadowMap4096Run, EverySplitCountCastsEachPostsShadowFromItsFoot)
+{
+    ExpectEverySplitCountFromTheFeet({4096});
 }
 
 INSTANTIATE_TEST_SUITE_P(Techniques, GameViewShadowRun, testing::Values("Forward", "Deferred"),
@@ -265,7 +273,10 @@ INSTANTIATE_TEST_SUITE_P(Techniques, GameViewShadowRun, testing::Values("Forward
 INSTANTIATE_TEST_SUITE_P(Techniques, GameViewShadowSweepRun, testing::Values("Forward", "Deferred"),
                          [](const testing::TestParamInfo<const char*>& info)
                          { return std::string(info.param); });
-INSTANTIATE_TEST_SUITE_P(Techniques, GameViewShadowWideMapRun, testing::Values("Forward", "Deferred"),
+INSTANTIATE_TEST_SUITE_P(Techniques, GameViewShadowMap2048Run, testing::Values("Forward", "Deferred"),
+                         [](const testing::TestParamInfo<const char*>& info)
+                         { return std::string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Techniques, GameViewShadowMap4096Run, testing::Values("Forward", "Deferred"),
                          [](const testing::TestParamInfo<const char*>& info)
                          { return std::string(info.param); });
 } // namespace
