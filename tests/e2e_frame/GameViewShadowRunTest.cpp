@@ -249,16 +249,17 @@ TEST_P(GameViewShadowRun, AtLowEachPostsShadowStartsAtItsFootAsDarkAsAtTheDefaul
     }
 }
 
-// "Medium" is the default's setting; "High" a 2048 map in four splits under the widest filter.
-TEST_P(GameViewShadowSweepRun, HighAndEverySplitCountOfSmallMapsCastEachPostsShadowFromItsFoot)
+// "Medium" is the default's setting.
+TEST_P(GameViewShadowSweepRun, EverySplitCountOfSmallMapsCastsEachPostsShadowFromItsFoot)
 {
-    const std::string high = "<ShadowMapping=<Size=2048><PSSM=<Split=4><PCF=<Quality=0>>>>";
-    ExpectShadowsFromTheFeet(Run(high), high);
     ExpectEverySplitCountFromTheFeet({512, 1024});
 }
 
-TEST_P(GameViewShadowMap2048Run, EverySplitCountCastsEachPostsShadowFromItsFoot)
+// "High" is a 2048 map in four splits under the widest filter.
+TEST_P(GameViewShadowMap2048Run, HighAndEverySplitCountCastEachPostsShadowFromItsFoot)
 {
+    const std::string high = "<ShadowMapping=<Size=2048><PSSM=<Split=4><PCF=<Quality=0>>>>";
+    ExpectShadowsFromTheFeet(Run(high), high);
     ExpectEverySplitCountFromTheFeet({2048});
 }
 
