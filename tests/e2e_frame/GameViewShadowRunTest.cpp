@@ -268,16 +268,18 @@ TEST_P(GameViewShadowMap4096Run, EverySplitCountCastsEachPostsShadowFromItsFoot)
     ExpectEverySplitCountFromTheFeet({4096});
 }
 
+// The tests are named by the technique, as engine.cfg names it.
+std::string TechniqueName(const testing::TestParamInfo<const char*>& info)
+{
+    return info.param;
+}
+
 INSTANTIATE_TEST_SUITE_P(Techniques, GameViewShadowRun, testing::Values("Forward", "Deferred"),
-                         [](const testing::TestParamInfo<const char*>& info)
-                         { return std::string(info.param); });
+                         TechniqueName);
 INSTANTIATE_TEST_SUITE_P(Techniques, GameViewShadowSweepRun, testing::Values("Forward", "Deferred"),
-                         [](const testing::TestParamInfo<const char*>& info)
-                         { return std::string(info.param); });
+                         TechniqueName);
 INSTANTIATE_TEST_SUITE_P(Techniques, GameViewShadowMap2048Run, testing::Values("Forward", "Deferred"),
-                         [](const testing::TestParamInfo<const char*>& info)
-                         { return std::string(info.param); });
+                         TechniqueName);
 INSTANTIATE_TEST_SUITE_P(Techniques, GameViewShadowMap4096Run, testing::Values("Forward", "Deferred"),
-                         [](const testing::TestParamInfo<const char*>& info)
-                         { return std::string(info.param); });
+                         TechniqueName);
 } // namespace
