@@ -3,6 +3,7 @@
 #include <cstdint>
 
 class nMatrix4;
+class nMinMax;
 
 // What the frame reads of an item it draws. The item lives with the scene, which the renderer
 // cannot link, so the scene's items implement this. The matrices are the ones last brought up to
@@ -22,6 +23,13 @@ public:
     {
         count = 0;
         return nullptr;
+    }
+    // The world box of what the item draws, for draw entries that carry no geometry box of their
+    // own (a terrain's patches, a skinned object's posed geometry); false when it cannot tell.
+    virtual bool GetRenderWorldBox(nMinMax& box) const
+    {
+        (void)box;
+        return false;
     }
 
 protected:

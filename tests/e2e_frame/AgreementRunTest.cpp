@@ -1,4 +1,5 @@
 #include "e2e/KestrunProcess.h"
+#include "e2e_frame/FloorShadow.h"
 #include "e2e_frame/FrameGrab.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +31,14 @@
 // Terrains, which the raytracer does not trace, are compared forward against deferred only. The
 // objects of a row cast the sun's shadow where only their presence is in question, so that an
 // object missing from one renderer shows.
+// Rows that show more are compared on it too:
+// - thin posts seen by a low camera: in each of the three frames each post's shadow starts at its
+//   foot: of the pixels whose floor point lies in the post's exact shadow within FootReach of its
+//   footprint, at least FootShadowedShare are darker than midway between the lit floor and the
+//   ambient-only floor (a shadow that starts half a unit out leaves most of them lit);
+// - coloured lights and colours: in every cell lit in both a GPU frame and the raytrace, each
+//   channel's share of the cell's sum of channels lies within ChannelShareTolerance of the
+//   raytrace's (a light drawn grey, or a colour drawn white, moves the shares by ten times that).
 namespace
 {
 constexpr uint32_t Width = 160;
@@ -42,10 +51,18 @@ constexpr double ForwardDeferredLevels = 4.0;
 constexpr double AmbientLevel = 0.5 * 0.2 * 255.0;
 constexpr double DarkAbove = 10.0;
 constexpr double LitAbove = 30.0;
+constexpr float FootReach = 0.5f;
+constexpr double FootShadowedShare = 0.75;
+constexpr double ChannelShareTolerance = 0.03;
 
 std::string At(float x, float y, float z)
 {
     return "<X=" + std::to_string(x) + "><Y=" + std::to_string(y) + "><Z=" + std::to_string(z) + ">";
+}
+
+std::string At(const FloorShadow::Vec& at)
+{
+    return At(at[0], at[1], at[2]);
 }
 
 // An object of the geometry file named, or of none (a script builds it) when the name is empty.
@@ -58,11 +75,12 @@ std::string Object(const char* id, int uid, const std::string& geometry,
 }
 
 // A light at a position, aimed at a target when one is given, with the rest of its tags.
-std::string Light(const std::string& position, const std::string& target, const std::string& tags)
+std::string Light(const std::string& position, const std::string& target, const std::string& tags,
+                  const char* id = "Lamp", int uid = 20)
 {
     const std::string aim = target.empty() ? "" : "<Target=" + target + "><ItemFlag=<HasTarget>>";
-    return "<MLight=<MItem=<Id=\"Lamp\"><UId=20><Active>><Light=<Item=<Position=" + position + ">" + aim +
-           ">" + tags + ">>";
+    return std::string("<MLight=<MItem=<Id=\"") + id + "\"><UId=" + std::to_string(uid) +
+           "><Active>><Light=<Item=<Position=" + position + ">" + aim + ">" + tags + ">>";
 }
 
 const std::string Shadow = "<Shadow=\"Map\">";
@@ -100,10 +118,23 @@ std::string SideSpotLamp(const std::string& tags = "")
 {
     return Light(At(-4, 6, 10), At(1.5f, 0, 10), Cone + tags);
 }
+// A light's colour.
+std::string Colour(float red, float green, float blue)
+{
+    return "<Diffuse=" + At(red, green, blue) + ">";
+}
 std::string Sun(const std::string& tags = "")
 {
     return "<MLight=<MItem=<Id=\"Sun\"><UId=20><Active>><Light=<Item=<Position=<X=0.0><Y=30.0><Z=0.0>>"
            "<Rotation=<X=0.35><Y=-1.5707963><Z=0.0>>><Type=\"Parallel\"><DiffuseIntensity=2.0>" +
+           tags + ">>";
+}
+
+// The sun at a height above the horizon, turned about the vertical axis.
+std::string SunAt(const FloorShadow::Sun& sun, const std::string& tags)
+{
+    return "<MLight=<MItem=<Id=\"Sun\"><UId=20><Active>><Light=<Item=<Position=" + At(0, 30, 0) +
+           "><Rotation=" + At(sun.height, sun.turn, 0) + ">><Type=\"Parallel\"><DiffuseIntensity=2.0>" +
            tags + ">>";
 }
 
@@ -117,6 +148,14 @@ const std::string BoundBone = "<Skins=<Skin=<UId=2><Bone=<Index=0><UId=3>>>>";
 // A box standing on the floor right of the middle, casting the shadows.
 const std::string Block = Object("Block", 2, "block.nmg", At(1.5f, 0, 10));
 
+// What a row is compared on beyond its cells' classes.
+enum class Check
+{
+    Classes,
+    Feet,
+    Channels,
+};
+
 struct Row
 {
     const char* name;
@@ -125,9 +164,47 @@ struct Row
     bool traced = true;        // false for terrains
     std::string setup;         // the scene script's OnSetup body
     std::string skins;         // the scene's "Skins" block
+    Check check = Check::Classes;
+    FloorShadow::Sun sun{}; // the sun of a Feet row
 };
 
 const std::string SmallMapTwoSplits = "<ShadowMapping=<Size=512><PSSM=<Split=2>>>";
+
+// The camera of the rows: fourteen units up, looking steeply down at (0, 0, 10), so that shadows on
+// the floor show at their length; the floor reaches past the view. The posts' rows look from 2.5
+// up along the floor, as a game does.
+const FloorShadow::View HighView{{0.0f, 14.0f, 4.0f}, {0.0f, 0.0f, 10.0f}, Width, Height};
+const FloorShadow::View LowView{{0.0f, 2.5f, -2.0f}, {0.0f, 0.5f, 20.0f}, Width, Height};
+
+// Three posts 0.3 x 3 x 0.3, 7, 11 and 17 units ahead of the low camera, left, right and left.
+const std::vector<FloorShadow::Box>& Posts()
+{
+    static const std::vector<FloorShadow::Box> posts = {{{-2.15f, 0.0f, 4.85f}, {-1.85f, 3.0f, 5.15f}},
+                                                        {{1.85f, 0.0f, 8.85f}, {2.15f, 3.0f, 9.15f}},
+                                                        {{-2.65f, 0.0f, 14.85f}, {-2.35f, 3.0f, 15.15f}}};
+    return posts;
+}
+
+// The posts under a sun ahead of the camera, so that their shadows fall sideways and towards it.
+Row PostsRow(const char* name, const FloorShadow::Sun& sun, const std::string& configuration)
+{
+    Row row{};
+    row.name = name;
+    row.items = Object("Posts", 2, "posts.nmg") + SunAt(sun, Shadow);
+    row.configuration = configuration;
+    row.check = Check::Feet;
+    row.sun = sun;
+    return row;
+}
+
+Row ChannelsRow(const char* name, const std::string& items)
+{
+    Row row{};
+    row.name = name;
+    row.items = items;
+    row.check = Check::Channels;
+    return row;
+}
 
 const std::vector<Row>& Table()
 {
@@ -178,20 +255,50 @@ const std::vector<Row>& Table()
     return rows;
 }
 
-// The camera fourteen units up, looking steeply down at (0, 0, 10), so that shadows on the floor
-// show at their length; the floor reaches past the view.
+// The rows whose frames show more than lit and dark cells, compared on it.
+const std::vector<Row>& DetailTable()
+{
+    static const std::vector<Row> rows = {
+        PostsRow("posts_low_sun_two_small_splits", {0.2f, 2.27f}, SmallMapTwoSplits),
+        PostsRow("posts_high_sun_two_small_splits", {1.2f, -2.27f}, SmallMapTwoSplits),
+        PostsRow("posts_low_sun", {0.2f, -2.27f}, ""),
+        PostsRow("posts_high_sun", {1.2f, 2.27f}, ""),
+        ChannelsRow("point_coloured", PointLamp(Colour(1.0f, 0.45f, 0.1f))),
+        // A red and a blue lamp whose pools overlap in the middle.
+        ChannelsRow("points_overlapping",
+                    Light(At(-3, 4, 10), "", "<Type=\"Point\">" + Colour(1.0f, 0.2f, 0.1f)) +
+                        Light(At(3, 4, 10), "", "<Type=\"Point\">" + Colour(0.1f, 0.3f, 1.0f), "Lamp2", 21)),
+        // A ranged spot far to the left, out of the view, whose cone reaches into it.
+        // Two self-lit squares of one colour under a dim lamp: one of a material's colours, one
+        // of a shader map that gives the colour and no other channel (the renderers stand in the
+        // material's own diffuse colour and the geometry's normal).
+        ChannelsRow("self_coloured",
+                    Object("Lit", 2, "self_coloured.nmg") + PointLamp("<DiffuseIntensity=0.4>")),
+        ChannelsRow("spot_coloured_range",
+                    Light(At(-14, 8, 10), At(0, 0, 10), Cone + "<Range=30.0>" + Colour(0.3f, 0.7f, 1.0f))),
+    };
+    return rows;
+}
+
+const FloorShadow::View& ViewOf(const Row& row)
+{
+    return row.check == Check::Feet ? LowView : HighView;
+}
+
 std::string Scene(const Row& row)
 {
+    const FloorShadow::View& view = ViewOf(row);
     return "<NML=1.0>\n<Scene=<ScriptUnit=<Script=\"s.nut\"><Class=\"S\">>"
            "<Globals=<BackgroundColor=<X=0.0><Y=0.0><Z=0.0><W=1.0>><AmbientColor=<X=1.0><Y=1.0><Z=1.0><W=1.0>"
            ">"
            "<AmbientIntensity=0.2>><Items=<MCamera=<MItem=<Id=\"Cam\"><UId=0><Active>><Camera=<Item=<"
            "Position=" +
-           At(0, 14, 4) + "><Target=" + At(0, 0, 10) + "><ItemFlag=<HasTarget>>>>>" +
+           At(view.eye) + "><Target=" + At(view.target) + "><ItemFlag=<HasTarget>>>>>" +
            Object("Floor", 1, "floor.nmg") + row.items + "><CurrentCamera=\"Cam\">" + row.skins + ">\n";
 }
 
 const std::string Grey = "<Diffuse=<X=0.5><Y=0.5><Z=0.5><W=1.0>><RenderMask=<DoubleSided>>";
+const std::string SelfColour = "<X=1.0><Y=0.85><Z=0.5><W=1.0>";
 const std::string Orange = "<Diffuse=<X=0.9><Y=0.5><Z=0.2><W=1.0>><RenderMask=<DoubleSided>>";
 
 // The scene's script: it builds what the row's set-up builds, and grabs the third frame when the
@@ -319,12 +426,26 @@ protected:
         std::string bare = FrameGrab::QuadGeometry({}, box);
         bare.erase(bare.find("<Materials=>"), std::string("<Materials=>").size());
         directory.WriteFile("bare.nmg", bare);
+        std::vector<FrameGrab::QuadCorners> posts;
+        for (const FloorShadow::Box& post : Posts())
+            for (const FrameGrab::QuadCorners& face : FrameGrab::BoxQuads(post.low, post.high))
+                posts.push_back(face);
+        directory.WriteFile("posts.nmg", FrameGrab::QuadGeometry({Orange}, posts));
+        directory.WriteFile(
+            "self_coloured.nmg",
+            FrameGrab::QuadGeometry(
+                {"<Self=" + SelfColour + "><RenderMask=<DoubleSided>>",
+                 "<ShaderMap=<Map=<Entry=<Type=\"Color\"><Param=<Color=" + SelfColour +
+                     ">>>><Constant=<Block=<Index=0>>>><RenderMask=<DoubleSided>>"},
+                {{{{-4.0f, 1.0f, 8.0f}, {-4.0f, 1.0f, 12.0f}, {-1.0f, 1.0f, 12.0f}, {-1.0f, 1.0f, 8.0f}}},
+                 {{{1.0f, 1.0f, 8.0f}, {1.0f, 1.0f, 12.0f}, {4.0f, 1.0f, 12.0f}, {4.0f, 1.0f, 8.0f}}}}));
     }
 
-    const Row& TheRow() const { return Table()[GetParam()]; }
+    virtual const std::vector<Row>& Rows() const { return Table(); }
+    const Row& TheRow() const { return Rows()[GetParam()]; }
 
     // The row drawn by the GPU renderer with the technique given.
-    Cells Drawn(const char* technique)
+    FrameGrab::Frame Drawn(const char* technique)
     {
         const Row& row = TheRow();
         directory.WriteFile("engine.cfg", "<NML=1.0>\n<Width=160><Height=120><Technique=\"" +
@@ -339,11 +460,11 @@ protected:
         FrameGrab::Frame frame;
         EXPECT_TRUE(FrameGrab::FrameOfTga(Read(directory.Path() / "grab.tga"), Width, Height, frame))
             << technique << run.output;
-        return frame.empty() ? Cells() : CellMeans(frame);
+        return frame;
     }
 
     // The row's third frame raytraced by a run with the null renderer.
-    Cells Traced()
+    FrameGrab::Frame Traced()
     {
         const Row& row = TheRow();
         directory.WriteFile("s.nut", Script(row, false));
@@ -358,18 +479,61 @@ protected:
         EXPECT_TRUE(
             FrameGrab::FrameOfTga(Read(directory.Path() / "frames" / "out_00002.tga"), Width, Height, frame))
             << run.output;
-        return frame.empty() ? Cells() : CellMeans(frame);
+        return frame;
     }
+
+    void ExpectOnePicture();
 
     TemporaryDirectory directory;
 };
 
-TEST_P(AgreementRun, ForwardDeferredAndTheRaytraceShowOnePicture)
+// The detailed rows: a suite of their own, so that their frames run beside the others'.
+class AgreementDetailRun : public AgreementRun
 {
-    const Cells forward = Drawn("Forward");
-    const Cells deferred = Drawn("Deferred");
-    ASSERT_FALSE(forward.empty());
-    ASSERT_FALSE(deferred.empty());
+protected:
+    const std::vector<Row>& Rows() const override { return DetailTable(); }
+};
+
+// Each channel's share of a cell's sum of channels.
+std::array<double, 3> Shares(const std::array<double, 3>& cell)
+{
+    const double sum = std::max(cell[0] + cell[1] + cell[2], 1.0);
+    return {cell[0] / sum, cell[1] / sum, cell[2] / sum};
+}
+
+// In every cell lit in both, the channels' shares of the drawn cell against the raytrace's; the
+// text lists the cells that differ by more than the tolerance.
+std::string ChannelsApart(const Cells& drawn, const Cells& traced, size_t& compared)
+{
+    std::string apart;
+    compared = 0;
+    for (size_t cell = 0; cell < drawn.size(); ++cell)
+    {
+        if (ClassOf(drawn[cell]) != Lighting::Lit || ClassOf(traced[cell]) != Lighting::Lit)
+            continue;
+        ++compared;
+        const std::array<double, 3> mine = Shares(drawn[cell]);
+        const std::array<double, 3> theirs = Shares(traced[cell]);
+        for (size_t c = 0; c < 3; ++c)
+            if (std::abs(mine[c] - theirs[c]) > ChannelShareTolerance)
+            {
+                apart += "cell (" + std::to_string(cell % Columns) + ", " + std::to_string(cell / Columns) +
+                         "): channel " + std::to_string(c) + " " + std::to_string(mine[c]) + " against " +
+                         std::to_string(theirs[c]) + "\n";
+                break;
+            }
+    }
+    return apart;
+}
+
+void AgreementRun::ExpectOnePicture()
+{
+    const FrameGrab::Frame forwardFrame = Drawn("Forward");
+    const FrameGrab::Frame deferredFrame = Drawn("Deferred");
+    ASSERT_FALSE(forwardFrame.empty());
+    ASSERT_FALSE(deferredFrame.empty());
+    const Cells forward = CellMeans(forwardFrame);
+    const Cells deferred = CellMeans(deferredFrame);
     double worst = 0.0;
     size_t worstCell = 0;
     for (size_t cell = 0; cell < forward.size(); ++cell)
@@ -381,10 +545,12 @@ TEST_P(AgreementRun, ForwardDeferredAndTheRaytraceShowOnePicture)
             }
     EXPECT_LE(worst, ForwardDeferredLevels) << "forward and deferred differ most in the cell at column "
                                             << worstCell % Columns << ", row " << worstCell / Columns;
-    if (!TheRow().traced)
+    const Row& row = TheRow();
+    if (!row.traced)
         return;
-    const Cells traced = Traced();
-    ASSERT_FALSE(traced.empty());
+    const FrameGrab::Frame tracedFrame = Traced();
+    ASSERT_FALSE(tracedFrame.empty());
+    const Cells traced = CellMeans(tracedFrame);
     size_t lit = 0;
     for (const auto& cell : traced)
         lit += ClassOf(cell) == Lighting::Lit;
@@ -396,10 +562,42 @@ TEST_P(AgreementRun, ForwardDeferredAndTheRaytraceShowOnePicture)
             << name << " against the raytrace ('!': lit in one, dark in the other):\n"
             << map << "the raytrace:\n"
             << Map(traced, *drawn);
+        if (row.check == Check::Channels)
+        {
+            size_t compared = 0;
+            const std::string apart = ChannelsApart(*drawn, traced, compared);
+            EXPECT_GT(compared, 0u) << name << ": no cell lit in both";
+            EXPECT_EQ(apart, "") << name << "'s colours against the raytrace's";
+        }
     }
+    if (row.check != Check::Feet)
+        return;
+    for (const auto& [name, frame] :
+         {std::pair{"forward", &forwardFrame}, {"deferred", &deferredFrame}, {"the raytrace", &tracedFrame}})
+    {
+        const std::vector<double> shadowed =
+            FloorShadow::ShadowedAtFeet(*frame, ViewOf(row), Posts(), row.sun, AmbientLevel, FootReach);
+        for (size_t post = 0; post < shadowed.size(); ++post)
+            EXPECT_GE(shadowed[post], FootShadowedShare)
+                << name << ": the share of the shadow at the foot of the post at ("
+                << Posts()[post].low[0] + 0.15f << ", " << Posts()[post].low[2] + 0.15f << ") that is dark";
+    }
+}
+
+TEST_P(AgreementRun, ForwardDeferredAndTheRaytraceShowOnePicture)
+{
+    ExpectOnePicture();
+}
+
+TEST_P(AgreementDetailRun, ForwardDeferredAndTheRaytraceShowOnePicture)
+{
+    ExpectOnePicture();
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, AgreementRun, testing::Range(size_t(0), Table().size()),
                          [](const testing::TestParamInfo<size_t>& info)
                          { return std::string(Table()[info.param].name); });
+INSTANTIATE_TEST_SUITE_P(Table, AgreementDetailRun, testing::Range(size_t(0), DetailTable().size()),
+                         [](const testing::TestParamInfo<size_t>& info)
+                         { return std::string(DetailTable()[info.param].name); });
 } // namespace

@@ -35,6 +35,11 @@ public:
     void Render(nCamera* camera, nItem* viewItem, nAutoList<nRenderablePrimitive*>* drawList, int32_t pass,
                 bool cull) override;
     const nMatrix4* GetRenderBoneMatrices(uint32_t& count) const override;
+    bool GetRenderWorldBox(nMinMax& box) const override
+    {
+        GetWorldMinMax(box);
+        return true;
+    }
 
     // False makes the "Object" block load its geometry past the resource cache.
     bool IsGeometryCached() const { return m_cacheGeometry; }

@@ -127,6 +127,11 @@ public:
 
     void GetMinMax(nMinMax& out) override;
     void GetWorldMinMax(nMinMax& box) const override;
+    bool GetRenderWorldBox(nMinMax& box) const override
+    {
+        GetWorldMinMax(box);
+        return true;
+    }
     // Queues the visible nodes: near ones are replaced by their children.
     void Render(nCamera* camera, nItem* viewItem, nAutoList<nRenderablePrimitive*>* drawList, int32_t pass,
                 bool cull) override;

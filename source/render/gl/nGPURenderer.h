@@ -500,6 +500,9 @@ private:
     ShadowSplit m_shadowSplits[MaxShadowSplits];
     uint32_t m_shadowSplitCount = 0;
     nLightSource* m_shadowLight = nullptr;
+    // What the frame being drawn collected from its queue, while it is drawn: the sun's splits cover
+    // the depths it reaches.
+    const nList<nRenderablePrimitive*>* m_frameEntries = nullptr;
 
     // Settings the frame reads again and again, each held to what it can use.
 public:

@@ -249,6 +249,7 @@ void nGPURenderer::DrawQueue()
     nGPURenderPrimitiveList opaque(MemCategoryRenderer);
     nGPURenderPrimitiveList transparent(MemCategoryRenderer);
     SplitPrimitives(collected, opaque, transparent);
+    m_frameEntries = &collected;
     // Scene faces wound clockwise on screen face the viewer (their normals point at it), and the
     // device's initial culling would take exactly those: the passes cull the faces turned away.
     SetCullFace(CullBackFaces);
@@ -258,6 +259,7 @@ void nGPURenderer::DrawQueue()
         ForwardLightPass(opaque, nGPUPass::BlendOpaque);
     ForwardLightPass(transparent, nGPUPass::BlendTransparent);
     SetCullFace(CullFrontFaces);
+    m_frameEntries = nullptr;
     DrawParticles(collected);
     if (!m_renderToTexture)
         return;

@@ -162,13 +162,13 @@ void nGPURenderer::RenderShadowParallelSplits(nLightSource& light, const nLightS
     const float zFar = viewCamera.GetViewZFar();
     // The casters redraw the view item, which leaves the camera's frustum alone; a copy keeps it so.
     const nFrustum viewFrustum = viewCamera.GetViewFrustum();
-    // The splits share what the view shows of the scene, up to the light's shadow distance; the
-    // last split reaches a little past the farthest surface, which the look-up takes only when it
-    // lies nearer than the split's end.
+    // The splits share what the frame draws, up to the light's shadow distance; the last split
+    // reaches a little past the farthest surface, which the look-up takes only when it lies nearer
+    // than the split's end.
     float nearest = zNear;
     float farthest = settings.shadowRange;
-    if (QueuedVisibleDepths(GetRenderQueue(), viewFrustum, viewCamera.GetViewInverseWorldMatrix(), nearest,
-                            farthest))
+    if (m_frameEntries && FrameVisibleDepths(*m_frameEntries, viewFrustum, viewCamera.GetViewInverseWorldMatrix(),
+                                              nearest, farthest))
     {
         nearest = std::max(nearest, zNear);
         farthest = std::min(farthest * VisibleDepthMargin, settings.shadowRange);

@@ -6,10 +6,15 @@
 #include "render/gl/nGLSLText.h"
 #include "render/gl/nShader.h"
 #include "render/gl/nShaderSemantic.h"
+#include "render/shader/nGeometryShaderBlocks.h"
 #include "render/shader/nShaderMap.h"
 #include "render/shader/nShaderValueType.h"
+#include "render/shader/nValueShaderBlocks.h"
 
+#include <memory>
+#include <new>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -20,26 +25,36 @@ constexpr uint32_t Fragment = nShaderInput::FragmentStage;
 constexpr uint32_t ShadowSampler = ShaderTypeSampler2DShadow;
 
 // A material channel as the pass templates name it, the shader-map root that fills it, the
-// value types the template can use and what stands in when the channel has no usable tree.
+// value types the template can use and what stands in when the channel has no usable tree: what
+// the raytracer takes, so that a material drawn and traced looks alike. A colour or a gloss stands
+// for the material's own value (a Material Parameter block of that index), a normal for the
+// geometry's; a self-illumination is none and an opacity whole. The text is the last resort, for
+// a stand-in block that cannot be made: a new material's values.
 struct Channel
 {
     const char* placeholder;
     const char* rootName;
     uint32_t root;
     uint32_t acceptedTypes;
+    int32_t standIn;
     const char* fallback;
 };
 
+constexpr int32_t NoStandIn = -1;
+constexpr int32_t GeometryNormal = -2;
+
 const Channel Channels[] = {
-    {"%in.normal%", "Normal", nShaderMap::RootNormal, ShaderTypeVec3, "float3(0.0, 0.0, 0.0)"},
+    {"%in.normal%", "Normal", nShaderMap::RootNormal, ShaderTypeVec3, GeometryNormal,
+     "float3(0.0, 0.0, 1.0)"},
     {"%in.diffuse%", "Diffuse", nShaderMap::RootDiffuse, ShaderTypeVec3 | ShaderTypeVec4,
-     "float3(0.75, 0.75, 0.75)"},
+     nMaterialParamShaderBlock::ParamDiffuse, "float3(1.0, 1.0, 1.0)"},
     {"%in.specular%", "Specular", nShaderMap::RootSpecular, ShaderTypeVec3 | ShaderTypeVec4,
-     "float3(0.5, 0.5, 0.5)"},
-    {"%in.glossiness%", "Glossiness", nShaderMap::RootGlossiness, ShaderTypeFloat, "0.25"},
-    {"%in.constant%", "Constant", nShaderMap::RootConstant, ShaderTypeVec3 | ShaderTypeVec4,
+     nMaterialParamShaderBlock::ParamSpecular, "float3(1.0, 1.0, 1.0)"},
+    {"%in.glossiness%", "Glossiness", nShaderMap::RootGlossiness, ShaderTypeFloat,
+     nMaterialParamShaderBlock::ParamGlossiness, "0.4"},
+    {"%in.constant%", "Constant", nShaderMap::RootConstant, ShaderTypeVec3 | ShaderTypeVec4, NoStandIn,
      "float3(0.0, 0.0, 0.0)"},
-    {"%in.opacity%", "Opacity", nShaderMap::RootOpacity, ShaderTypeFloat, "1.0"},
+    {"%in.opacity%", "Opacity", nShaderMap::RootOpacity, ShaderTypeFloat, NoStandIn, "1.0"},
 };
 
 const char* const SkinVertex =
@@ -325,11 +340,13 @@ void PassBuilder::SubstituteChannels()
     nGLSLShaderTreeCompiler compiler;
     compiler.Reset(&m_shader);
     const nShaderMap& map = *m_material.shaderMap;
+    // The blocks that stand in for missing trees, kept while the compiler may name them.
+    std::vector<std::unique_ptr<nShaderBlock>> standIns;
     for (const Channel& channel : Channels)
     {
         if (m_fragment.find(channel.placeholder) == std::string::npos)
             continue;
-        const char* replacement = channel.fallback;
+        const char* replacement = nullptr;
         if (nShaderBlock* root = map.roots[channel.root])
         {
             const nCShaderBlock* compiled =
@@ -344,6 +361,19 @@ void PassBuilder::SubstituteChannels()
                                   << ", its default is used.\n";
             }
         }
+        if (!replacement && channel.standIn != NoStandIn)
+        {
+            std::unique_ptr<nShaderBlock>& block = standIns.emplace_back(
+                channel.standIn == GeometryNormal
+                    ? static_cast<nShaderBlock*>(new (std::nothrow) nGeometryNormalShaderBlock())
+                    : new (std::nothrow) nMaterialParamShaderBlock(uint32_t(channel.standIn)));
+            const nCShaderBlock* compiled =
+                block ? compiler.Compile(block.get(), channel.placeholder, nShaderTreeCompiler::FragmentStage)
+                      : nullptr;
+            replacement = compiled ? compiled->name.c_str() : nullptr;
+        }
+        if (!replacement)
+            replacement = channel.fallback;
         nGLSLText::ReplaceAll(m_fragment, channel.placeholder, replacement);
     }
     m_vertex.insert(0, compiler.GetVertexCode());

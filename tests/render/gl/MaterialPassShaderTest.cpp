@@ -96,22 +96,36 @@ TEST_F(MaterialPassShaderTest, SkinAndAlphaTestReachEveryPass)
     }
 }
 
-TEST_F(MaterialPassShaderTest, ChannelsWithoutATreeTakeTheirDefaults)
+// As the raytracer does: the material's own colours and gloss, the object's +z for a normal.
+TEST_F(MaterialPassShaderTest, ChannelsWithoutATreeTakeTheMaterialsOwnValues)
 {
     nSharedPtr<nMaterial> material = Material(TestMaterial::Default);
     nShaderMap* map = material->shaderMap;
     delete map->roots[nShaderMap::RootDiffuse];
     map->roots[nShaderMap::RootDiffuse] = nullptr;
+    delete map->roots[nShaderMap::RootNormal];
+    map->roots[nShaderMap::RootNormal] = nullptr;
     // A glossiness tree of a colour cannot stand where a float is used.
     delete map->roots[nShaderMap::RootGlossiness];
     map->roots[nShaderMap::RootGlossiness] =
         new nMaterialParamShaderBlock(nMaterialParamShaderBlock::ParamDiffuse);
     Sources sources;
     ASSERT_TRUE(Build(*material, MaterialPassGBuffer, sources));
-    EXPECT_NE(sources.fragment.find("gl_FragData[1] = vec4(vec3(0.75, 0.75, 0.75).xyz, 1.0);\n"),
-              std::string::npos)
+    // The geometry's normal, the material's own diffuse colour and gloss, as the blocks give them.
+    EXPECT_NE(sources.fragment.find("varying vec3 _n_varying_normal"), std::string::npos) << sources.fragment;
+    const size_t diffuse = sources.fragment.find("gl_FragData[1] = vec4(_n_mat_param");
+    ASSERT_NE(diffuse, std::string::npos) << sources.fragment;
+    const std::string diffuseName =
+        sources.fragment.substr(diffuse + 22, sources.fragment.find('.', diffuse) - diffuse - 22);
+    EXPECT_NE(sources.fragment.find("uniform vec4 " + diffuseName + ";"), std::string::npos)
         << sources.fragment;
-    EXPECT_NE(sources.fragment.find(".xyz, 0.25);\n"), std::string::npos) << sources.fragment;
+    const size_t gloss = sources.fragment.find("gl_FragData[2] = vec4(");
+    ASSERT_NE(gloss, std::string::npos) << sources.fragment;
+    const std::string glossName = sources.fragment.substr(sources.fragment.find(".xyz, ", gloss) + 6,
+                                                          sources.fragment.find(')', gloss) -
+                                                              sources.fragment.find(".xyz, ", gloss) - 6);
+    EXPECT_NE(sources.fragment.find("uniform float " + glossName + ";"), std::string::npos)
+        << sources.fragment;
     EXPECT_EQ(log.text, "[!] The Glossiness tree of material 'default' gives vec4, its default is used.\n");
 }
 
