@@ -54,10 +54,11 @@ Look LookOf(const FrameGrab::Frame& frame)
     return look;
 }
 
-// A grey room under a sun, seen by three cameras: "Near" 0.34 units from the far wall (z 0.34),
+// A grey room under a sun, seen by four cameras: "Near" 0.34 units from the far wall (z 0.34),
 // facing it; "Far" looking back and down along the floor five units below, which reaches from the
-// bottom of its frame to the horizon; "Corner" a little over a unit from where the far wall meets a
-// side wall (x 3), which shows in its frame at column 250. Each camera sees only its own surfaces.
+// bottom of its frame to the horizon; "Wall" five units from the far wall, turned 40 degrees from
+// it; "Corner" a little over a unit from where the far wall meets a side wall (x 3), which shows in
+// its frame at column 250. Each camera but "Wall" sees only its own surfaces.
 const std::string Room = FrameGrab::QuadGeometry(
     {"<Diffuse=<X=0.6><Y=0.6><Z=0.6><W=1.0>><RenderMask=<DoubleSided>>"},
     {QuadCorners{
@@ -67,7 +68,8 @@ const std::string Room = FrameGrab::QuadGeometry(
                   {-2000.0f, -5.0f, 0.0f},
                   {2000.0f, -5.0f, 0.0f},
                   {2000.0f, -5.0f, -2000.0f}}}});
-const std::vector<std::string> RoomViews = {"Near", "Far", "Corner"};
+const std::vector<std::string> RoomViews = {"Near", "Far", "Wall", "Corner"};
+constexpr size_t FlatViews = 3;
 constexpr uint32_t CreaseColumn = 250;
 
 std::string Camera(const char* name, int uid, float x, float z, float pitch, float yaw, float zoom,
@@ -87,6 +89,7 @@ std::string RoomScene(bool ssao)
            "<Z=0.0><W=1.0>><AmbientColor=<X=1.0><Y=1.0><Z=1.0><W=1.0>><AmbientIntensity=0.3>><Items=" +
            Camera("Near", 0, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, registry) +
            Camera("Far", 1, 0.0f, 0.0f, 0.25f, 3.1415927f, 2.0f, registry) +
+           Camera("Wall", 5, -10.0f, -4.66f, 0.0f, -0.7f, 1.0f, registry) +
            Camera("Corner", 2, 2.0f, -1.0f, 0.0f, 0.0f, 1.0f, registry) +
            "<MObject=<MItem=<Id=\"Room\"><UId=3><Active>><Object=<Item=<Position=<X=0.0><Y=0.0><Z=0.0>>>"
            "<Geometry=\"room.nmg\">>><MLight=<MItem=<Id=\"Sun\"><UId=4><Active>><Light=<Item=<Position=<X=0."
@@ -142,9 +145,9 @@ protected:
     TemporaryDirectory directory;
 };
 
-// A flat wall 0.34 units away and a floor reaching away five units below keep their brightness
-// within two levels and their grain within one of the frame without SSAO; the corner's strip of
-// wall beside the crease darkens by ten levels or more.
+// A flat wall 0.34 units away, one five units away at a slant and a floor reaching away five units
+// below keep their brightness within two levels and their grain within one of the frame without
+// SSAO; the corner's strip of wall beside the crease darkens by ten levels or more.
 TEST_P(OcclusionRun, FlatSurfacesNearAndFarStayAsTheyAreWhileACornerDarkens)
 {
     directory.WriteFile("room.nmg", Room);
@@ -156,7 +159,7 @@ TEST_P(OcclusionRun, FlatSurfacesNearAndFarStayAsTheyAreWhileACornerDarkens)
         for (size_t view = 0; view < RoomViews.size(); ++view)
             ASSERT_TRUE(plain[view].size() == occluded[view].size() && !plain[view].empty())
                 << RoomViews[view];
-        for (size_t view = 0; view < 2; ++view)
+        for (size_t view = 0; view < FlatViews; ++view)
         {
             const Look before = LookOf(plain[view]);
             const Look after = LookOf(occluded[view]);
@@ -166,7 +169,8 @@ TEST_P(OcclusionRun, FlatSurfacesNearAndFarStayAsTheyAreWhileACornerDarkens)
         double darkening = 0.0;
         for (uint32_t y = 60; y < 180; ++y)
             for (uint32_t x = CreaseColumn - 10; x < CreaseColumn; ++x)
-                darkening += Brightness(plain[2], Width, x, y) - Brightness(occluded[2], Width, x, y);
+                darkening +=
+                    Brightness(plain[FlatViews], Width, x, y) - Brightness(occluded[FlatViews], Width, x, y);
         EXPECT_GE(darkening / (120.0 * 10.0), 10.0) << "the corner";
     }
 }
