@@ -171,11 +171,10 @@ bool nRaytracer::EvaluateShaderBlock(const nRaytracerHit& hit, const nShaderBloc
     case ShaderBlockSampler2d:
         if (a.kind == Value::KindTexture && a.texture)
         {
-            // Filtered and wrapped as the GPU does, so that its texels lie where the GPU frame shows them.
-            const auto* sampler = static_cast<const nSampler2dShaderBlock*>(block);
+            // Filtered as the GPU does, so that its texels lie where the GPU frame shows them; the GPU's
+            // material textures repeat whatever the block's wrap flags say, and so does this.
             float sample[4];
-            a.texture->SampleColorAtTexelCentres(b.vector[0], b.vector[1], sampler->wrapU != 0,
-                                                 sampler->wrapV != 0, sample);
+            a.texture->SampleColorAtTexelCentres(b.vector[0], b.vector[1], true, true, sample);
             out.SetVector(sample[0], sample[1], sample[2], sample[3]);
         }
         else
