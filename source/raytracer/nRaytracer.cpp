@@ -93,8 +93,10 @@ bool nRaytracer::SetScene(nScene* scene)
     m_sceneSet = scene != nullptr;
     if (!scene)
         return false;
-    if (!m_primary.GrabScene(scene, nSceneBIH::PassPrimary) ||
-        !m_shadow.GrabScene(scene, nSceneBIH::PassShadow))
+    // The hierarchies hold the copies they trace; the set only lets the second find the first's.
+    nPosedGeometries posed;
+    if (!m_primary.GrabScene(scene, nSceneBIH::PassPrimary, posed) ||
+        !m_shadow.GrabScene(scene, nSceneBIH::PassShadow, posed))
         return false;
     const uint32_t lightCount = scene->GetLights().GetCount();
     if (!m_lights.Resize(lightCount))

@@ -20,12 +20,6 @@ using Value = nRaytracerShaderValue;
 
 constexpr uint32_t MaxInputs = 4;
 
-float Wrap(float value)
-{
-    const float wrapped = std::fmod(value, 1.0f);
-    return wrapped < 0.0f ? wrapped + 1.0f : wrapped;
-}
-
 nVector Normalise(const nVector& v)
 {
     const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
@@ -177,8 +171,10 @@ bool nRaytracer::EvaluateShaderBlock(const nRaytracerHit& hit, const nShaderBloc
     case ShaderBlockSampler2d:
         if (a.kind == Value::KindTexture && a.texture)
         {
+            // Filtered as the GPU does, so that its texels lie where the GPU frame shows them; the GPU's
+            // material textures repeat whatever the block's wrap flags say, and so does this.
             float sample[4];
-            a.texture->SampleColor(Wrap(b.vector[0]), Wrap(b.vector[1]), sample);
+            a.texture->SampleColorAtTexelCentres(b.vector[0], b.vector[1], true, true, sample);
             out.SetVector(sample[0], sample[1], sample[2], sample[3]);
         }
         else

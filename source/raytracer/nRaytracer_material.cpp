@@ -35,12 +35,6 @@ nVector Normalise(const nVector& v)
     return length > 0.0f ? nVector(v.x / length, v.y / length, v.z / length) : v;
 }
 
-float Wrap(float value)
-{
-    const float wrapped = std::fmod(value, 1.0f);
-    return wrapped < 0.0f ? wrapped + 1.0f : wrapped;
-}
-
 float Finite(float value)
 {
     return std::isnan(value) ? 0.0f : value;
@@ -220,10 +214,10 @@ nColor nRaytracer::SampleStage(const nRaytracerHit& hit, uint32_t kind) const
         break;
     }
     const nVector transformed = nVector(u, v, 0.0f, 1.0f).MulMatrix4(stage->uvMatrix);
-    u = stage->wrapU ? Wrap(transformed.x) : transformed.x;
-    v = stage->wrapV ? Wrap(transformed.y) : transformed.y;
+    // Filtered and wrapped as the GPU does, so that its texels lie where the GPU frame shows them.
     float sample[4];
-    stage->texture->SampleColor(u, v, sample);
+    stage->texture->SampleColorAtTexelCentres(transformed.x, transformed.y, stage->wrapU != 0,
+                                              stage->wrapV != 0, sample);
     return nColor(sample[0], sample[1], sample[2], sample[3]);
 }
 

@@ -7,7 +7,6 @@
 #include "engine/scene/nInstance.h"
 #include "engine/scene/nScene.h"
 #include "geometry/nGeometryTree.h"
-#include "raytracer/nSkinnedGeometry.h"
 #include "render/shader/nShaderBlock.h"
 #include "render/shader/nShaderMap.h"
 
@@ -54,26 +53,10 @@ bool NeedsTangentFrames(const nMaterial& material)
     return material.shaderMap && MapHasBlock(*material.shaderMap, ShaderBlockGeometryTangentFrame);
 }
 
-// Nothing is set up on the renderer for offline frames, so the grab computes what the materials
-// read and the geometry lacks; the tree is built here, never by a frame's workers.
+// The tree is built by the grab, never by a frame's workers.
 bool PrepareGeometry(nGeometry& geometry)
 {
-    if (geometry.bindingOffsets.GetCount() != geometry.polygons.GetCount())
-        geometry.BuildPolygonBindingOffsets();
-    bool normals = false;
-    bool tangents = false;
-    for (uint32_t slot = 0; slot < geometry.materials.GetCount(); ++slot)
-        if (const nMaterial* material = geometry.GetMaterial(slot))
-        {
-            normals = normals || NeedsVertexNormals(*material);
-            tangents = tangents || NeedsTangentFrames(*material);
-        }
-    const uint32_t bindingTotal = geometry.GetBindingTotal();
-    if ((normals || tangents) && geometry.vertexNormals.GetCount() != bindingTotal)
-        geometry.ComputeVertexNormals(geometry.vertexNormals.GetCount() != 0, -1.0f);
-    if (tangents && geometry.tangentFrames.GetCount() != bindingTotal &&
-        geometry.vertexNormals.GetCount() == bindingTotal)
-        geometry.ComputeVertexTangents(geometry.tangentFrames.GetCount() != 0, false, false);
+    nSceneBIH::PrepareSurfaceAttributes(geometry);
     geometry.CreateTree(nGeometryTree::KindBIH);
     return geometry.tree != nullptr;
 }
@@ -107,6 +90,28 @@ bool LostPolygonsToRenderer(nMObject& object)
            IsShown(object);
 }
 } // namespace
+
+// Nothing is set up on the renderer for offline frames, so the grab computes what the materials
+// read and the geometry lacks.
+void nSceneBIH::PrepareSurfaceAttributes(nGeometry& geometry)
+{
+    if (geometry.bindingOffsets.GetCount() != geometry.polygons.GetCount())
+        geometry.BuildPolygonBindingOffsets();
+    bool normals = false;
+    bool tangents = false;
+    for (uint32_t slot = 0; slot < geometry.materials.GetCount(); ++slot)
+        if (const nMaterial* material = geometry.GetMaterial(slot))
+        {
+            normals = normals || NeedsVertexNormals(*material);
+            tangents = tangents || NeedsTangentFrames(*material);
+        }
+    const uint32_t bindingTotal = geometry.GetBindingTotal();
+    if ((normals || tangents) && geometry.vertexNormals.GetCount() != bindingTotal)
+        geometry.ComputeVertexNormals(geometry.vertexNormals.GetCount() != 0, -1.0f);
+    if (tangents && geometry.tangentFrames.GetCount() != bindingTotal &&
+        geometry.vertexNormals.GetCount() == bindingTotal)
+        geometry.ComputeVertexTangents(geometry.tangentFrames.GetCount() != 0, false, false);
+}
 
 nSceneBIH::nSceneBIH() : nBIH(SceneLeafLimit), m_objects(MemCategoryRenderJob), m_boxes(MemCategoryRenderJob)
 {
@@ -163,13 +168,13 @@ bool nSceneBIH::Reserve(uint32_t count)
 }
 
 bool nSceneBIH::AddObject(nMObject* item, nGeometry* geometry, nGeometry* traced, const nMatrix4& world,
-                          const nMatrix3& rotation, float fade, const Skin& skin)
+                          const nMatrix3& rotation, float fade, const Skin& skin, nPosedGeometries& posed)
 {
     if (m_objectCount >= m_objects.GetCount() || !IsTraceable(traced))
         return false;
     if (skin.matrices && skin.count && traced->HasSkinWeights())
     {
-        nGeometry* copy = CreateSkinnedGeometry(*traced, skin.matrices, skin.count);
+        nGeometry* copy = posed.Pose(*traced, skin.matrices, skin.count);
         if (!copy)
             return false;
         m_temporaryGeometries.emplace_back(copy);
@@ -201,6 +206,12 @@ bool nSceneBIH::BuildHierarchy()
 }
 
 bool nSceneBIH::GrabScene(nScene* scene, uint32_t pass)
+{
+    nPosedGeometries posed;
+    return GrabScene(scene, pass, posed);
+}
+
+bool nSceneBIH::GrabScene(nScene* scene, uint32_t pass, nPosedGeometries& posed)
 {
     Clear();
     m_scene = scene;
@@ -256,7 +267,8 @@ bool nSceneBIH::GrabScene(nScene* scene, uint32_t pass)
             skin.matrices = bound->matrices.At(0);
             skin.count = bound->GetCount();
         }
-        AddObject(candidate.object, item.GetGeometry(), traced, world, rotation, item.GetAlpha(), skin);
+        AddObject(candidate.object, item.GetGeometry(), traced, world, rotation, item.GetAlpha(), skin,
+                  posed);
     }
     return BuildHierarchy();
 }

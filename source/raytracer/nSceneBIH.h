@@ -4,6 +4,7 @@
 #include "core/base/nSharedPtr.h"
 #include "core/math/nMatrix4.h"
 #include "geometry/nBIH.h"
+#include "raytracer/nPosedGeometries.h"
 #include "raytracer/nRaytracerHit.h"
 #include "raytracer/nRaytracerObject.h"
 
@@ -44,17 +45,21 @@ public:
     void Clear() override;
 
     // The scene's objects, then those of instances whose template is not part of the scene yet.
-    // False after a log line when memory runs out.
+    // False after a log line when memory runs out. Skinned objects are traced as copies in their
+    // pose, taken from the posed set when another hierarchy of the same grab made them already.
     bool GrabScene(nScene* scene, uint32_t pass);
+    bool GrabScene(nScene* scene, uint32_t pass, nPosedGeometries& posed);
     // Whether a scene object is traced in the pass, and with which geometry (null when not).
     static nGeometry* SelectGeometry(nMObject& object, uint32_t pass);
     // Room for count objects; false after a log line when memory runs out.
     bool Reserve(uint32_t count);
     // Prepares the geometry for tracing (its tree, and the vertex normals and tangent frames its
-    // materials read) and appends a record; a skinned geometry is traced as a deformed copy.
-    // False when the geometry cannot be traced or no room is left.
+    // materials read) and appends a record; a skinned geometry is traced as its copy in the pose
+    // of the skin, from the posed set. False when the geometry cannot be traced or no room is left.
     bool AddObject(nMObject* item, nGeometry* geometry, nGeometry* traced, const nMatrix4& world,
-                   const nMatrix3& rotation, float fade, const Skin& skin);
+                   const nMatrix3& rotation, float fade, const Skin& skin, nPosedGeometries& posed);
+    // The vertex normals and tangent frames the geometry's materials read, where it lacks them.
+    static void PrepareSurfaceAttributes(nGeometry& geometry);
     // Builds the hierarchy over the objects added; true with none.
     bool BuildHierarchy();
 

@@ -247,6 +247,42 @@ TEST(PictureSample, BilinearPackedSamples)
     EXPECT_NEAR(colour[0], 200 / 255.0f, 1e-6); // red, whatever the byte order
 }
 
+// As a graphics device filters a texture: texel centres at (i + 0.5) / size, and past an edge the
+// other edge's texel along an axis that wraps, the edge texel itself along one that does not.
+TEST(PictureSample, TexelCentresAndEdgesAsTheDeviceFilters)
+{
+    nPicture picture;
+    MakePicture(picture, 2, 2, PixelFormatBGRA8,
+                {0, 0, 0, 255, 0, 0, 200, 255, /* second row */ 0, 100, 0, 255, 0, 100, 200, 255});
+    struct Case
+    {
+        float u, v;
+        bool wrapU, wrapV;
+        float red, green; // in bytes
+    };
+    const Case cases[] = {
+        {0.25f, 0.25f, true, true, 0, 0},  {0.75f, 0.75f, true, true, 200, 100},
+        {0.5f, 0.25f, true, true, 100, 0}, {0.0f, 0.25f, true, true, 100, 0},
+        {0.0f, 0.25f, false, true, 0, 0},  {1.0f, 0.25f, false, true, 200, 0},
+        {1.25f, 0.25f, true, true, 0, 0},  {1.25f, 0.25f, false, false, 200, 0},
+        {0.0f, 0.0f, true, true, 100, 50}, {0.0f, 0.0f, false, false, 0, 0},
+        {0.0f, 0.0f, false, true, 0, 50},  {-0.75f, 2.75f, true, true, 0, 100},
+    };
+    for (const Case& c : cases)
+    {
+        float colour[4];
+        picture.SampleColorAtTexelCentres(c.u, c.v, c.wrapU, c.wrapV, colour);
+        SCOPED_TRACE(testing::Message() << "(" << c.u << ", " << c.v << ") wrap " << c.wrapU << c.wrapV);
+        EXPECT_NEAR(colour[0] * 255.0f, c.red, 0.5f);
+        EXPECT_NEAR(colour[1] * 255.0f, c.green, 0.5f);
+        EXPECT_NEAR(colour[3], 1.0f, 1e-6f);
+    }
+    nPicture empty;
+    float colour[4];
+    empty.SampleColorAtTexelCentres(0.5f, 0.5f, true, true, colour);
+    EXPECT_EQ(std::vector<float>(colour, colour + 4), (std::vector<float>{1, 0, 1, 1}));
+}
+
 TEST(PictureSample, EmptyPicturesSampleMagenta)
 {
     nPicture empty;

@@ -123,7 +123,7 @@ TEST_P(FrameRun, ALitQuadShowsDiffuseAndAmbientAndTheCornersStayBlack)
 {
     Run(Scene(QuadObject + PointLight));
     EXPECT_NE(run.output.find("GPU-based (egl2) on adapter "), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("[H] Setup terrain cache: 32 pages (3244800 bytes).\n"), std::string::npos)
+    EXPECT_NE(run.output.find("[H] Setup terrain cache: 32 pages (3444480 bytes).\n"), std::string::npos)
         << run.output;
     ExpectNear(At(Width / 2, Height / 2), {153, 153, 153}, 4, "centre");
     for (const auto& [x, y] : {std::pair{0u, 0u}, {Width - 1, 0u}, {0u, Height - 1}, {Width - 1, Height - 1}})

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -66,20 +67,28 @@ std::string Camera(const char* name, int uid, float y, float z, float pitch)
            ">><Rotation=<X=" + std::to_string(pitch) + "><Y=0.0><Z=0.0>>>>>";
 }
 
-std::string Scene(int cells)
+// A terrain of cells x cells lit by a sun and the ambient light, seen by the three cameras.
+std::string TerrainScene(const std::string& cameras, int cells, float resolution, float ambient,
+                         const std::string& diffuse)
 {
     return "<NML=1.0>\n<Scene=<ScriptUnit=<Script=\"s.nut\"><Class=\"S\">>"
-           "<Globals=<BackgroundColor=<X=0.0><Y=0.0><Z=0.25><W=1.0>><AmbientColor=<X=1.0><Y=1.0><Z=1.0><W=1.0>>"
-           "<AmbientIntensity=0.2>><Items=" +
-           Camera("Down", 0, 25.0f, 0.0f, 1.5707964f) + Camera("Slant", 1, 40.0f, -40.0f, 0.7853982f) +
-           Camera("Low", 2, 3.0f, -14.0f, 0.15f) +
+           "<Globals=<BackgroundColor=<X=0.0><Y=0.0><Z=0.25><W=1.0>><AmbientColor=<X=1.0><Y=1.0><Z=1.0><W=1."
+           "0>><AmbientIntensity=" +
+           std::to_string(ambient) + ">><Items=" + cameras +
            "<MTerrain=<MItem=<Id=\"Ground\"><UId=4><Active>><Terrain=<Item=<Position=<X=0.0><Y=0.0><Z=0.0>>>"
-           "<Material=<Diffuse=<X=0.5><Y=0.45><Z=0.4><W=1.0>>><Heightmap=<Width=" +
-           std::to_string(cells) + "><Height=" + std::to_string(cells) +
-           "><Data=\"hills.raw\"><Resolution=1.0>>>>"
-           "<MLight=<MItem=<Id=\"Sun\"><UId=5><Active>><Light=<Item=<Position=<X=0.0><Y=10.0><Z=0.0>>"
-           "<Rotation=<X=1.2><Y=0.4><Z=0.0>>><Type=\"Parallel\">>>"
-           "><CurrentCamera=\"Down\">>\n";
+           "<Material=<Diffuse=" +
+           diffuse + ">><Heightmap=<Width=" + std::to_string(cells) + "><Height=" + std::to_string(cells) +
+           "><Data=\"hills.raw\"><Resolution=" + std::to_string(resolution) +
+           ">>>><MLight=<MItem=<Id=\"Sun\"><UId=5><Active>><Light=<Item=<Position=<X=0.0><Y=10.0><Z=0.0>>"
+           "<Rotation=<X=1.2><Y=0.4><Z=0.0>>><Type=\"Parallel\">>>><CurrentCamera=\"Down\">>\n";
+}
+
+std::string Scene(int cells)
+{
+    return TerrainScene(Camera("Down", 0, 25.0f, 0.0f, 1.5707964f) +
+                            Camera("Slant", 1, 40.0f, -40.0f, 0.7853982f) +
+                            Camera("Low", 2, 3.0f, -14.0f, 0.15f),
+                        cells, 1.0f, 0.2f, "<X=0.5><Y=0.45><Z=0.4><W=1.0>");
 }
 
 class TerrainViewRun : public testing::Test
@@ -95,10 +104,16 @@ protected:
     // The three views of a cells x cells terrain under the technique.
     std::vector<std::string> Grab(int cells, const char* technique)
     {
+        return GrabViews(technique, HeightFile(cells), Scene(cells));
+    }
+
+    std::vector<std::string> GrabViews(const char* technique, const std::string& heights,
+                                       const std::string& scene)
+    {
         directory.WriteFile("engine.cfg", std::string("<NML=1.0>\n<Width=320><Height=240><Technique=\"") +
                                               technique + "\">\n");
-        directory.WriteFile("hills.raw", HeightFile(cells));
-        directory.WriteFile("s.nms", Scene(cells));
+        directory.WriteFile("hills.raw", heights);
+        directory.WriteFile("s.nms", scene);
         for (const std::string& view : Views)
             std::filesystem::remove(directory.Path() / (view + ".tga"));
         const KestrunRun run = RunKestrun(directory.Path(), {"s.nms", "-r", "egl2", "-m", "none", "-CC",
@@ -173,8 +188,10 @@ TEST_F(TerrainViewRun, ALargeTerrainShowsTheGroundNearTheCameraAsTheSmallOneDoes
         {
             SCOPED_TRACE(std::string(technique) + ", " + Views[view]);
             const Comparison comparison = CompareGround(large[view], small[view], 3);
-            EXPECT_GT(comparison.compared, size_t(Width * Height / 4)) << "the small terrain shows too little ground";
-            EXPECT_EQ(comparison.differing, 0u) << "of " << comparison.compared << "; the first " << comparison.first;
+            EXPECT_GT(comparison.compared, size_t(Width * Height / 4))
+                << "the small terrain shows too little ground";
+            EXPECT_EQ(comparison.differing, 0u)
+                << "of " << comparison.compared << "; the first " << comparison.first;
         }
         // Straight down the ground fills the view, as the small terrain's does.
         for (uint32_t y = 0; y < Height; y += 8)
@@ -183,4 +200,120 @@ TEST_F(TerrainViewRun, ALargeTerrainShowsTheGroundNearTheCameraAsTheSmallOneDoes
                     << technique << ": sky at (" << x << ", " << y << ")";
     }
 }
+// The same hills over the same 64 x 64 units, given as height maps of 64, 256, 1024 and 2048 cells
+// and lit by the same sun, are lit alike: seen straight down, at 45 degrees and low, each quarter of
+// the frame holds about as many shaded pixels at every size, and no patch boundary lets the sky
+// through. The larger maps are drawn in patches of several steps at once (the finest near the
+// camera), the smallest as one patch.
+constexpr float Extent = 64.0f;
+
+float SumOfSines(float x, float z)
+{
+    return 1.5f * std::sin(0.35f * x) + 1.0f * std::sin(0.27f * z + 0.5f) + 0.6f * std::sin(0.21f * (x + z));
+}
+
+// Row j of the file lies at the far edge minus j cells; each height is the hills' at the cell's
+// centre.
+std::string SampledHeightFile(int cells)
+{
+    const float cell = Extent / float(cells);
+    std::vector<float> heights(size_t(cells) * size_t(cells));
+    for (int row = 0; row < cells; ++row)
+        for (int column = 0; column < cells; ++column)
+            heights[size_t(row) * size_t(cells) + size_t(column)] = SumOfSines(
+                -Extent / 2 + (float(column) + 0.5f) * cell, Extent / 2 - (float(row) + 0.5f) * cell);
+    std::string file(heights.size() * 4, '\0');
+    std::memcpy(file.data(), heights.data(), file.size());
+    return file;
+}
+
+// A white terrain under a bright sun and some ambient light: the ground facing the sun is white,
+// the slopes turned away from it are shaded.
+std::string LitScene(int cells)
+{
+    return TerrainScene(Camera("Down", 0, 40.0f, 0.0f, 1.5707964f) +
+                            Camera("Slant", 1, 30.0f, -30.0f, 0.7853982f) +
+                            Camera("Low", 2, 4.0f, -30.0f, 0.12f),
+                        cells, Extent / float(cells), 0.3f, "<X=1.0><Y=1.0><Z=1.0><W=1.0>");
+}
+
+// The shaded pixels (below 250) of each quarter of the frame, every second pixel of every second
+// row: left top, right top, left bottom, right bottom.
+std::array<int, 4> ShadedByQuarter(const std::string& grab)
+{
+    std::array<int, 4> counts{};
+    for (uint32_t y = 0; y < Height; y += 2)
+        for (uint32_t x = 0; x < Width; x += 2)
+        {
+            const FrameGrab::Pixel pixel = FrameGrab::PixelAt(grab, x, y);
+            if (pixel != Sky && std::max({pixel[0], pixel[1], pixel[2]}) < 250)
+                ++counts[(y >= Height / 2 ? 2 : 0) + (x >= Width / 2 ? 1 : 0)];
+        }
+    return counts;
+}
+
+// Sky seen through the ground: a sky pixel with ground above it in its column.
+int SkyBelowGround(const std::string& grab)
+{
+    int holes = 0;
+    for (uint32_t x = 0; x < Width; ++x)
+    {
+        bool ground = false;
+        for (uint32_t y = 0; y < Height; ++y)
+        {
+            const bool sky = FrameGrab::PixelAt(grab, x, y) == Sky;
+            holes += sky && ground;
+            ground = ground || !sky;
+        }
+    }
+    return holes;
+}
+
+class TerrainSizesRun : public TerrainViewRun, public testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(TerrainSizesRun, TheSameHillsAreLitAlikeAtEveryMapSizeWithoutSeams)
+{
+    constexpr int QuarterSamples = int(Width / 2) * int(Height / 2) / 4;
+    const std::vector<int> sizes = {64, 256, 1024, 2048};
+    std::vector<std::vector<std::array<int, 4>>> shaded(Views.size());
+    for (int cells : sizes)
+    {
+        const std::vector<std::string> grabs =
+            GrabViews(GetParam(), SampledHeightFile(cells), LitScene(cells));
+        for (size_t view = 0; view < Views.size(); ++view)
+        {
+            ASSERT_EQ(grabs[view].size(), 18u + Width * Height * 4u) << cells << " cells, " << Views[view];
+            shaded[view].push_back(ShadedByQuarter(grabs[view]));
+            EXPECT_EQ(SkyBelowGround(grabs[view]), 0) << cells << " cells, " << Views[view];
+        }
+    }
+    for (size_t view = 0; view < Views.size(); ++view)
+        for (int quarter = 0; quarter < 4; ++quarter)
+        {
+            std::string counts;
+            int fewest = QuarterSamples, most = 0;
+            for (size_t size = 0; size < sizes.size(); ++size)
+            {
+                const int count = shaded[view][size][size_t(quarter)];
+                fewest = std::min(fewest, count);
+                most = std::max(most, count);
+                counts += " " + std::to_string(sizes[size]) + ": " + std::to_string(count);
+            }
+            EXPECT_LT(most - fewest, QuarterSamples / 20) << Views[view] << ", quarter " << quarter << counts;
+        }
+    // The sun shades some of the ground in every view, so the counts are worth comparing.
+    for (size_t view = 0; view < Views.size(); ++view)
+    {
+        const std::array<int, 4>& smallest = shaded[view][0];
+        EXPECT_GT(smallest[0] + smallest[1] + smallest[2] + smallest[3], 90) << Views[view];
+    }
+}
+
+std::string TechniqueName(const testing::TestParamInfo<const char*>& info)
+{
+    return info.param;
+}
+INSTANTIATE_TEST_SUITE_P(Techniques, TerrainSizesRun, testing::Values("Forward", "Deferred"), TechniqueName);
 } // namespace

@@ -132,7 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ground.Render(nullptr, nullptr, &drawn, 0, true);
         if (drawn.GetHead())
         {
-            std::vector<nTerrainPageVertex> page(nTerrainPatch::PageSize * nTerrainPatch::PageSize);
+            std::vector<nTerrainPageVertex> page(nTerrainPatch::PageVertexCount);
             static_cast<nTerrainPatch*>(drawn.GetHead()->value->payload)->FillPatchPage(page.data());
         }
     }

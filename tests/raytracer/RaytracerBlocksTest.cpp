@@ -102,20 +102,29 @@ TEST_F(RaytracerBlocksTest, BlocksHaveTheirCPUValues)
     using T = RaytracerBlocksTest;
     const float red3 = float(192) / 255.0f;
     const Case cases[] = {
-        {"Sampler at u -0.25 samples 0.75",
+        // Texel i's centre lies at (i + 0.5) / 4, as the GPU filters: u wraps, and on the seam
+        // between the last texel and the first the two are blended.
+        {"Sampler at u -0.125 samples the last texel",
          [](T& t)
          {
              return t.Connect<nSampler2dShaderBlock>(
-                 {t.Make<nTextureShaderBlock>(t.texture), t.Make<nConstantShaderBlock>(-0.25f, 0.0f)});
+                 {t.Make<nTextureShaderBlock>(t.texture), t.Make<nConstantShaderBlock>(-0.125f, 0.0f)});
          },
          {red3, 0, 0, 1}},
-        {"Sampler at u 1 samples 0",
+        {"Sampler at u 1.125 samples the first texel",
+         [](T& t)
+         {
+             return t.Connect<nSampler2dShaderBlock>(
+                 {t.Make<nTextureShaderBlock>(t.texture), t.Make<nConstantShaderBlock>(1.125f, 0.0f)});
+         },
+         {0, 0, 0, 1}},
+        {"Sampler at u 1 blends the last texel and the first",
          [](T& t)
          {
              return t.Connect<nSampler2dShaderBlock>(
                  {t.Make<nTextureShaderBlock>(t.texture), t.Make<nConstantShaderBlock>(1.0f, 0.0f)});
          },
-         {0, 0, 0, 1}},
+         {float(96) / 255.0f, 0, 0, 1}},
         {"Sampler without a texture",
          [](T& t)
          {

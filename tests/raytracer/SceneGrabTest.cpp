@@ -116,8 +116,10 @@ TEST_F(SceneGrabTest, ASkinnedGeometryIsTracedAsACopyInItsPose)
     const nMatrix4 skin[2] = {nMatrix4(), nMatrix4::FromTranslation(0.0f, 0.0f, 2.0f)};
 
     nSceneBIH hierarchy;
+    nPosedGeometries posed;
     ASSERT_TRUE(hierarchy.Reserve(2));
-    ASSERT_TRUE(hierarchy.AddObject(object, geometry, geometry, nMatrix4(), nMatrix3(), 1.0f, {skin, 2}));
+    ASSERT_TRUE(
+        hierarchy.AddObject(object, geometry, geometry, nMatrix4(), nMatrix3(), 1.0f, {skin, 2}, posed));
     const nGeometry& copy = *hierarchy.GetObject(0).traced;
     EXPECT_NE(&copy, geometry);
     EXPECT_EQ(hierarchy.GetTemporaryGeometryCount(), 1u);
@@ -129,7 +131,7 @@ TEST_F(SceneGrabTest, ASkinnedGeometryIsTracedAsACopyInItsPose)
     EXPECT_NE(copy.tree, nullptr);
 
     // Without a skin (no bone bound) the geometry is traced as it is stored.
-    ASSERT_TRUE(hierarchy.AddObject(object, geometry, geometry, nMatrix4(), nMatrix3(), 1.0f, {}));
+    ASSERT_TRUE(hierarchy.AddObject(object, geometry, geometry, nMatrix4(), nMatrix3(), 1.0f, {}, posed));
     EXPECT_EQ(hierarchy.GetObject(1).traced.Get(), geometry);
 
     // Bones beyond the matrices are left out: the others place the vertex.
@@ -138,6 +140,41 @@ TEST_F(SceneGrabTest, ASkinnedGeometryIsTracedAsACopyInItsPose)
     ExpectVector(*partial->vertices.At(1), 1.0f, 0.0f, 0.0f);
     ExpectVector(*partial->vertices.At(2), 0.0f, 1.0f, 0.0f);
     delete partial;
+}
+
+// A skinned object whose smooth material reads vertex normals, on a geometry without UV sets: each
+// grab poses one copy for both hierarchies, and the stored geometry's normals are computed once,
+// so the warning about its UV sets is said once however many frames are grabbed.
+TEST_F(SceneGrabTest, OneGrabPosesASkinnedGeometryOnceForBothHierarchies)
+{
+    nGeometry* geometry = MakePolygon({nVector(0, 0, 0), nVector(1, 0, 0), nVector(0, 1, 0)});
+    geometry->name = "skinned";
+    geometry->AllocateSkin(1);
+    geometry->weights.Resize(3);
+    for (uint32_t v = 0; v < 3; ++v)
+        *geometry->weights.At(v) = nSkinWeight{{1.0f, 0.0f, 0.0f, 0.0f}, {0, 0, 0, 0}};
+    nMObject* object = scene->NewObject("Skinned", geometry);
+    nObject& item = object->GetObject();
+    ASSERT_TRUE(item.AllocateSkin());
+    nCamera& bone = scene->NewCamera("Bone")->GetCamera();
+    bone.SetPosition(nVector(0.0f, 0.0f, 2.0f));
+    ASSERT_TRUE(item.BindBone(0, &bone));
+
+    nRaytracer raytracer(nullptr);
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        ASSERT_TRUE(raytracer.SetScene(scene));
+        const nGeometry* primary = raytracer.GetPrimaryHierarchy().GetObject(0).traced.Get();
+        EXPECT_NE(primary, geometry);
+        EXPECT_EQ(raytracer.GetShadowHierarchy().GetObject(0).traced.Get(), primary);
+        EXPECT_EQ(primary->vertexNormals.GetCount(), primary->GetBindingTotal());
+    }
+    size_t said = 0;
+    for (size_t at = 0; (at = log.text.find("Missing UV sets to compute tangent frame in 'skinned'", at)) !=
+                        std::string::npos;
+         ++at)
+        ++said;
+    EXPECT_EQ(said, 1u) << log.text;
 }
 
 TEST_F(SceneGrabTest, InstancesSetUpInTheSceneAreTracedOnceAndOthersAreLoadedForTheGrab)

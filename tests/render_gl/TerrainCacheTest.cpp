@@ -27,15 +27,18 @@ public:
         : m_node(node), m_height(height), m_material(material)
     {
     }
-    nTerrainPatchKey GetPatchKey() const override
-    {
-        return {this, reinterpret_cast<const void*>(m_node), 1};
-    }
+    nTerrainPatchKey GetPatchKey() const override { return {this, reinterpret_cast<const void*>(m_node), 1}; }
     void FillPatchPage(nTerrainPageVertex* vertices) const override
     {
         for (uint32_t j = 0; j < PageSize; ++j)
             for (uint32_t i = 0; i < PageSize; ++i)
                 vertices[j * PageSize + i] = {float(i), m_height, -float(j), {0, 127, 0, 0}, 0.5f, 0.25f};
+        for (uint32_t edge = 0; edge < EdgeCount; ++edge)
+            for (uint32_t k = 0; k < PageSize; ++k)
+            {
+                vertices[SkirtVertex(edge, k)] = vertices[EdgeGridVertex(edge, k)];
+                vertices[SkirtVertex(edge, k)].y -= 1.0f;
+            }
     }
     void GetPatchPlacement(nMatrix4& placement) const override
     {
@@ -91,13 +94,14 @@ protected:
 };
 } // namespace
 
+// A page holds the 65 x 65 grid and 65 skirt vertices along each of its four edges.
 TEST_F(TerrainCacheTest, SetUpPagesAreFlatGridsOfTwentyFourByteVertices)
 {
-    EXPECT_EQ(log, "[H] Setup terrain cache: 32 pages (3244800 bytes).\n");
+    EXPECT_EQ(log, "[H] Setup terrain cache: 32 pages (3444480 bytes).\n");
     EXPECT_EQ(cache.GetPageCount(), 32u);
     nEGLDisplayList* list = cache.Acquire(patches[3]);
     ASSERT_NE(list, nullptr);
-    EXPECT_EQ(list->GetIndexCount(), 24576u);
+    EXPECT_EQ(list->GetIndexCount(), 24576u + 4u * 64u * 6u);
     const nGPUVertexLayout& layout = list->GetLayout();
     EXPECT_EQ(layout.stride, 24u);
     EXPECT_EQ(layout.offsets[nGPUVertexLayout::Position], 0);
@@ -127,6 +131,10 @@ TEST_F(TerrainCacheTest, OnePatchDrawnTwiceIsTwoQueriesAndOneMissWithItsHeightsU
     EXPECT_EQ(vertex.z, -2.0f);
     EXPECT_EQ(vertex.normal[1], 127);
     EXPECT_EQ(vertex.u, 0.5f);
+    const nTerrainPageVertex& skirt = page[nTerrainPatch::SkirtVertex(nTerrainPatch::EdgeLastColumn, 2)];
+    EXPECT_EQ(skirt.x, 64.0f);
+    EXPECT_EQ(skirt.y, 1.5f);
+    EXPECT_EQ(skirt.z, -2.0f);
     cache.ResetStatistics();
     EXPECT_EQ(cache.GetQueryCount(), 0u);
 }
@@ -197,7 +205,8 @@ public:
         : nEGLProgram(renderer), m_placements(placements)
     {
     }
-    void SetUniformMatrix4(const nEGLShaderInputLocation* location, const float* values, uint32_t count) override
+    void SetUniformMatrix4(const nEGLShaderInputLocation* location, const float* values,
+                           uint32_t count) override
     {
         const nGPUProgramInput* input = FindInput(SemanticModelViewProjectionMatrix);
         if (input && input->location.get() == location)

@@ -107,6 +107,10 @@ public:
     void SampleBilinear(float u, float v, float out[4], uint32_t width = 0, uint32_t height = 0) const;
     float* Sample(float u, float v, float out[4], uint32_t width = 0, uint32_t height = 0) const;
     void SampleColor(float u, float v, float out[4], uint32_t width = 0, uint32_t height = 0) const;
+    // As a graphics device filters a texture, which the raytracer must match: texel i's centre lies
+    // at (i + 0.5) / size, and past either edge the neighbour is the other edge's texel along an
+    // axis that wraps, the edge texel itself along one that does not. Red, green, blue, alpha.
+    void SampleColorAtTexelCentres(float u, float v, bool wrapU, bool wrapV, float out[4]) const;
 
     static bool ReadTGA(nPicture& picture, nIOHandle* handle);
     // A file that cannot be opened is said, with why and where the write was tried, unless the

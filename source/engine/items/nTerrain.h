@@ -78,6 +78,10 @@ public:
         // spans more than the page holds.
         int32_t GetPageStep() const;
 
+        // How low the edge's skirt hangs: the lowest point of the terrain on the edge's line, every
+        // point counted; the highest float for an edge on the terrain's border.
+        float GetSkirtLow(uint32_t edge) const;
+
         nTerrainPatchKey GetPatchKey() const override;
         void FillPatchPage(nTerrainPageVertex* vertices) const override;
         void GetPatchPlacement(nMatrix4& placement) const override;

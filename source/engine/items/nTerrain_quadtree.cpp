@@ -9,6 +9,7 @@
 #include "render/nRenderer.h"
 
 #include <algorithm>
+#include <limits>
 #include <new>
 
 namespace
@@ -203,7 +204,7 @@ nTerrainPatchKey nTerrain::QuadNode::GetPatchKey() const
 void nTerrain::QuadNode::FillPatchPage(nTerrainPageVertex* vertices) const
 {
     const int32_t step = GetPageStep();
-    const float units = 1.0f / float(step);
+    const float resolution = terrain->GetResolution();
     const float gridWidth = float(terrain->GetGridWidth());
     const float gridDepth = float(terrain->GetGridDepth());
     for (uint32_t j = 0; j < PageSize; ++j)
@@ -216,9 +217,9 @@ void nTerrain::QuadNode::FillPatchPage(nTerrainPageVertex* vertices) const
             const PackedNormal& normal =
                 *terrain->m_normals.At(uint32_t(pointRow * (terrain->m_gridWidth + 1) + pointColumn));
             nTerrainPageVertex& vertex = vertices[j * PageSize + i];
-            vertex.x = float(across) * units;
+            vertex.x = float(across) * resolution;
             vertex.y = terrain->GetPointHeight(pointColumn, pointRow);
-            vertex.z = -float(down) * units;
+            vertex.z = -float(down) * resolution;
             vertex.normal[0] = normal.x;
             vertex.normal[1] = normal.y;
             vertex.normal[2] = normal.z;
@@ -227,15 +228,43 @@ void nTerrain::QuadNode::FillPatchPage(nTerrainPageVertex* vertices) const
             vertex.v = float(pointRow) / gridDepth;
         }
     }
+    for (uint32_t edge = 0; edge < EdgeCount; ++edge)
+    {
+        const float low = GetSkirtLow(edge);
+        for (uint32_t k = 0; k < PageSize; ++k)
+        {
+            nTerrainPageVertex& skirt = vertices[SkirtVertex(edge, k)];
+            skirt = vertices[EdgeGridVertex(edge, k)];
+            skirt.y = std::min(skirt.y, low);
+        }
+    }
 }
 
+float nTerrain::QuadNode::GetSkirtLow(uint32_t edge) const
+{
+    const bool alongRow = edge == EdgeFirstRow || edge == EdgeLastRow;
+    const int32_t line = edge == EdgeFirstRow      ? row
+                         : edge == EdgeLastRow     ? row + rows
+                         : edge == EdgeFirstColumn ? column
+                                                   : column + columns;
+    const int32_t border = alongRow ? terrain->GetGridDepth() : terrain->GetGridWidth();
+    float low = std::numeric_limits<float>::max();
+    if (line == 0 || line == border)
+        return low;
+    const int32_t first = alongRow ? column : row;
+    const int32_t last = first + (alongRow ? columns : rows);
+    for (int32_t point = first; point <= last; ++point)
+        low = std::min(low, alongRow ? terrain->At(point, line) : terrain->At(line, point));
+    return low;
+}
+
+// A translation only: the normals are the terrain's own, which a scale in the placement would
+// bend (the normal matrix divides by it), so the pages hold positions in terrain units.
 void nTerrain::QuadNode::GetPatchPlacement(nMatrix4& placement) const
 {
-    const float scale = float(GetPageStep()) * terrain->GetResolution();
     placement = nMatrix4::FromTranslation(
-                    float(column) * terrain->GetResolution() - terrain->GetWorldWidth() * 0.5f, 0.0f,
-                    terrain->GetWorldDepth() * 0.5f - float(row) * terrain->GetResolution()) *
-                nMatrix4::FromScale(scale, 1.0f, scale);
+        float(column) * terrain->GetResolution() - terrain->GetWorldWidth() * 0.5f, 0.0f,
+        terrain->GetWorldDepth() * 0.5f - float(row) * terrain->GetResolution());
 }
 
 nMaterial* nTerrain::QuadNode::GetPatchMaterial() const

@@ -128,7 +128,6 @@ void SetFrameInputs(nEGLProgram& program, const nGPURenderer& renderer)
     const uint32_t outputHeight = windowHeight;
     int32_t viewport[4] = {};
     renderer.GetSampledViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-    const bool deferred = renderer.GetTechnique() == nGPURenderer::TechniqueDeferred;
     for (nGPUProgramInput& input : program.GetInputs())
     {
         switch (input.semantic)
@@ -171,14 +170,16 @@ void SetFrameInputs(nEGLProgram& program, const nGPURenderer& renderer)
             break;
         case SemanticFogInverseRange:
             UploadFloat(program, input,
-                        renderer.IsFogEnabled() ? 1.0f / (renderer.GetFogFar() - renderer.GetFogNear()) : 0.0f);
+                        renderer.IsFogEnabled() ? 1.0f / (renderer.GetFogFar() - renderer.GetFogNear())
+                                                : 0.0f);
             break;
         case SemanticFxScale:
             UploadFloat(program, input, static_cast<float>(renderer.GetFXScale()));
             break;
         case SemanticInverseBufferSize:
         {
-            const float values[2] = {1.0f / static_cast<float>(outputWidth), 1.0f / static_cast<float>(outputHeight)};
+            const float values[2] = {1.0f / static_cast<float>(outputWidth),
+                                     1.0f / static_cast<float>(outputHeight)};
             UploadFloats(program, input, values, 2);
             break;
         }
@@ -198,13 +199,15 @@ void SetFrameInputs(nEGLProgram& program, const nGPURenderer& renderer)
         }
         case SemanticDisplayBufferRatio:
         {
-            const float values[2] = {static_cast<float>(outputHeight) / static_cast<float>(outputWidth), 1.0f};
+            const float values[2] = {static_cast<float>(outputHeight) / static_cast<float>(outputWidth),
+                                     1.0f};
             UploadFloats(program, input, values, 2);
             break;
         }
         case SemanticViewportRatio:
         {
-            const float values[2] = {static_cast<float>(windowHeight) / static_cast<float>(windowWidth), 1.0f};
+            const float values[2] = {static_cast<float>(windowHeight) / static_cast<float>(windowWidth),
+                                     1.0f};
             UploadFloats(program, input, values, 2);
             break;
         }
@@ -212,7 +215,7 @@ void SetFrameInputs(nEGLProgram& program, const nGPURenderer& renderer)
             UploadFloat(program, input, 0.0f);
             break;
         case SemanticDepthBuffer:
-            BindTexture(program, input, deferred ? renderer.GetGBufferTexture(0) : renderer.GetFrameDepthTexture());
+            BindTexture(program, input, renderer.GetFrameDepthTexture());
             break;
         case SemanticGBuffer0:
         case SemanticGBuffer0 + 1:
@@ -380,7 +383,8 @@ void SetLightInputs(nEGLProgram& program, const nGPURenderer& renderer, nLightSo
         default:
             if (input.semantic >= SemanticLightShadowMap0 && input.semantic < SemanticLightShadowMap0 + 6)
                 BindTexture(program, input, renderer.GetShadowMap(input.semantic - SemanticLightShadowMap0));
-            else if (input.semantic >= SemanticLightShadowMatrix0 && input.semantic < SemanticLightShadowMatrix0 + 6)
+            else if (input.semantic >= SemanticLightShadowMatrix0 &&
+                     input.semantic < SemanticLightShadowMatrix0 + 6)
             {
                 // The programs project view-space positions.
                 if (const nGPURenderer::ShadowSplit* split =

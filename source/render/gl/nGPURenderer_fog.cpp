@@ -8,14 +8,14 @@ constexpr uint32_t FactorSourceAlpha = 2;
 constexpr uint32_t FactorOneMinusSourceAlpha = 3;
 } // namespace
 
-// The forward fog reads the frame's depth texture, which cannot stay attached while it is
-// sampled: it comes off for the quad and goes back for what is drawn after the queue.
+// The fog reads the frame's depth texture, which cannot stay attached while it is sampled: it
+// comes off for the quad and goes back for what is drawn after the queue.
 void nGPURenderer::DrawFog()
 {
     if (!IsFogEnabled() || m_fogSuppressed)
         return;
     const bool deferred = m_technique == TechniqueDeferred;
-    const bool detachDepth = !deferred && m_frameFBO && m_frameDepthTexture;
+    const bool detachDepth = m_frameFBO && m_frameDepthTexture;
     if (m_frameFBO)
     {
         m_frameFBO->Bind();
@@ -25,7 +25,8 @@ void nGPURenderer::DrawFog()
     }
     SetBlendFunc(FactorSourceAlpha, FactorOneMinusSourceAlpha);
     EnableBlending(true);
-    DrawFullscreenQuad(GetLibraryProgram(deferred ? LibraryDeferredFog : LibraryForwardFog), nullptr, nullptr);
+    DrawFullscreenQuad(GetLibraryProgram(deferred ? LibraryDeferredFog : LibraryForwardFog), nullptr,
+                       nullptr);
     EnableBlending(false);
     if (detachDepth)
         m_frameFBO->SetDepthTexture(m_frameDepthTexture.get());

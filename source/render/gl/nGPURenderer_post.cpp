@@ -130,7 +130,6 @@ void nGPURenderer::SSAO(float strength, float radius, float distance, float blur
     SetUserInput(*ssao, "u_strength", strength);
     SetUserInput(*ssao, "u_radius", radius);
     SetUserInput(*ssao, "u_distance", distance);
-    SetUserInput(*ssao, "u_deferred", m_technique == TechniqueDeferred ? 1.0f : 0.0f);
     if (m_registry.GetBool("PostProcess:SSAO:FastBlur", true))
     {
         if (!AttachToFx(m_frameTextures[0].get()))
@@ -154,7 +153,6 @@ void nGPURenderer::SSAO(float strength, float radius, float distance, float blur
     {
         SetUserInput(*blur, "u_ao_radius", radius);
         SetUserInput(*blur, "u_blur_radius", blurRadius * 0.25f);
-        SetUserInput(*blur, "u_deferred", m_technique == TechniqueDeferred ? 1.0f : 0.0f);
         DrawFullscreenQuad(blur, occlusion, nullptr);
         occlusion = m_fxTextures[1].get();
     }

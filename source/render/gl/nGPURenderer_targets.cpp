@@ -119,14 +119,17 @@ void nGPURenderer::SetRenderTechnique(uint32_t technique, bool force)
         m_gBuffer[index] = MakeTexture(*this, width, height, TextureHalfFloat, false);
         targets[index] = m_gBuffer[index].get();
     }
-    m_depthRBO = MakeRenderbuffer(*this, width, height, RenderbufferDepth24, 0);
+    // The G-buffer and the frame share one depth texture, so that what is drawn after the
+    // lights (the transparent list, particles) is hidden behind the scene and leaves its own depth
+    // for the passes that read the frame's depth (fog, occlusion), as in the forward frame.
+    m_frameDepthTexture = MakeTexture(*this, width, height, TextureDepth24, false);
     m_msaaFBO->Bind();
     m_msaaFBO->SetColorTargets(targets, 4);
-    m_msaaFBO->SetDepthRBO(m_depthRBO.get());
+    m_msaaFBO->SetDepthTexture(m_frameDepthTexture.get());
     m_msaaFBO->Unbind();
     m_frameFBO->Bind();
     m_frameFBO->SetColorTarget(m_frameTextures[0].get());
-    m_frameFBO->SetDepthRBO(m_depthRBO.get());
+    m_frameFBO->SetDepthTexture(m_frameDepthTexture.get());
     m_frameFBO->Unbind();
 }
 

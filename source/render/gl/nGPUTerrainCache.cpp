@@ -13,7 +13,9 @@ namespace
 {
 constexpr uint32_t CellsPerSide = nTerrainPatch::PageSize - 1;
 
-// The index pattern every page shares: two triangles per cell of the grid.
+// The index pattern every page shares: two triangles per cell of the grid, then two per step of
+// each skirt. A skirt is wound as the grid is wound to face up, so that it faces out of the patch,
+// towards the neighbour whose crack it fills.
 void FillIndices(uint32_t* indices)
 {
     constexpr uint32_t Row = nTerrainPatch::PageSize;
@@ -24,6 +26,23 @@ void FillIndices(uint32_t* indices)
             const uint32_t i = row * Row + column;
             const uint32_t cell[6] = {i, i + 1, i + Row + 1, i, i + Row + 1, i + Row};
             std::copy(cell, cell + 6, indices);
+            indices += 6;
+        }
+    }
+    for (uint32_t edge = 0; edge < nTerrainPatch::EdgeCount; ++edge)
+    {
+        // In the first order the first row faces +z and the last column +x; the other two edges
+        // face -z and -x in the second.
+        const bool reversed = edge == nTerrainPatch::EdgeLastRow || edge == nTerrainPatch::EdgeFirstColumn;
+        for (uint32_t k = 0; k < CellsPerSide; ++k)
+        {
+            const uint32_t top = nTerrainPatch::EdgeGridVertex(edge, k);
+            const uint32_t nextTop = nTerrainPatch::EdgeGridVertex(edge, k + 1);
+            const uint32_t bottom = nTerrainPatch::SkirtVertex(edge, k);
+            const uint32_t nextBottom = nTerrainPatch::SkirtVertex(edge, k + 1);
+            const uint32_t step[6] = {top, bottom, nextTop, nextTop, bottom, nextBottom};
+            const uint32_t backwards[6] = {top, nextTop, bottom, nextTop, nextBottom, bottom};
+            std::copy(reversed ? backwards : step, (reversed ? backwards : step) + 6, indices);
             indices += 6;
         }
     }
@@ -39,8 +58,8 @@ bool nGPUTerrainCache::Setup(nGPURenderer& renderer)
     Free();
     nAutoArray<uint32_t> indices(MemCategoryTerrain);
     nAutoArray<float> positions(MemCategoryTerrain);
-    if (!m_pages.Resize(PageCount) || !m_vertices.Resize(PageVertexCount) || !indices.Resize(PageIndexCount) ||
-        !positions.Resize(PageVertexCount * 3))
+    if (!m_pages.Resize(PageCount) || !m_vertices.Resize(PageVertexCount) ||
+        !indices.Resize(PageIndexCount) || !positions.Resize(PageVertexCount * 3))
     {
         Free();
         nLogHolder::Get() << "[!] Failed to allocate terrain cache.\n";
@@ -49,7 +68,8 @@ bool nGPUTerrainCache::Setup(nGPURenderer& renderer)
     nLogHolder::Get() << "[H] Setup terrain cache: " << PageCount << " pages (" << PageCount * PageBytes
                       << " bytes).\n";
 
-    // The flat grid pages start from: x along columns, z back along rows, facing up.
+    // The flat grid pages start from: x along columns, z back along rows, facing up; the skirts
+    // start folded up against their edges.
     for (uint32_t row = 0; row < nTerrainPatch::PageSize; ++row)
     {
         for (uint32_t column = 0; column < nTerrainPatch::PageSize; ++column)
@@ -60,6 +80,10 @@ bool nGPUTerrainCache::Setup(nGPURenderer& renderer)
             at[2] = -float(row);
         }
     }
+    for (uint32_t edge = 0; edge < nTerrainPatch::EdgeCount; ++edge)
+        for (uint32_t k = 0; k < nTerrainPatch::PageSize; ++k)
+            std::copy_n(positions.At(nTerrainPatch::EdgeGridVertex(edge, k) * 3), 3,
+                        positions.At(nTerrainPatch::SkirtVertex(edge, k) * 3));
     FillIndices(indices.GetData());
     static constexpr float Up[3] = {0.0f, 1.0f, 0.0f};
     static constexpr float NoUV[2] = {0.0f, 0.0f};

@@ -10,17 +10,20 @@ class nEGLDisplayList;
 class nGPURenderer;
 
 // Terrain patches are drawn from a fixed set of pages instead of GPU data of their own: each page
-// is a display list of one PageSize x PageSize vertex grid, whose vertices are rewritten when a
-// patch that no page holds must be drawn. A page's use counter rises with every draw and falls
-// once per primitive-list pass, so the page given up for a new patch is one that has not been
+// is a display list of one PageSize x PageSize vertex grid with a skirt along each edge, whose
+// vertices are rewritten when a patch that no page holds must be drawn. A page's use counter rises with every
+// draw and falls once per primitive-list pass, so the page given up for a new patch is one that has not been
 // drawn lately.
 class nGPUTerrainCache
 {
 public:
     static constexpr uint32_t PageCount = 32;
-    static constexpr uint32_t PageVertexCount = nTerrainPatch::PageSize * nTerrainPatch::PageSize;
+    static constexpr uint32_t PageVertexCount = nTerrainPatch::PageVertexCount;
     static constexpr uint32_t PageBytes = PageVertexCount * sizeof(nTerrainPageVertex);
-    static constexpr uint32_t PageIndexCount = (nTerrainPatch::PageSize - 1) * (nTerrainPatch::PageSize - 1) * 6;
+    static constexpr uint32_t GridIndexCount =
+        (nTerrainPatch::PageSize - 1) * (nTerrainPatch::PageSize - 1) * 6;
+    static constexpr uint32_t PageIndexCount =
+        GridIndexCount + nTerrainPatch::EdgeCount * (nTerrainPatch::PageSize - 1) * 6;
 
     nGPUTerrainCache();
     nGPUTerrainCache(const nGPUTerrainCache&) = delete;

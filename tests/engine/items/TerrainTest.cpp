@@ -142,7 +142,8 @@ TEST_F(Terrain, AbsurdGridsAndResolutionsAreRefused)
         {0, 4, 1.0f, "[!] Failed to allocate terrain heightmap.\n"},
         {4, -1, 1.0f, "[!] Failed to allocate terrain heightmap.\n"},
         {8192, 8192, 1.0f,
-         "[!] Failed to allocate terrain heightmap.\n[!] Terrain heightmap '' of 8192 x 8192 cells has 67125249 "
+         "[!] Failed to allocate terrain heightmap.\n[!] Terrain heightmap '' of 8192 x 8192 cells has "
+         "67125249 "
          "points; a terrain holds at most 2^26 (67108864).\n"},
         {2147483647, 4, 1.0f,
          "[!] Failed to allocate terrain heightmap.\n[!] Terrain heightmap '' of 2147483647 x 4 cells has "
@@ -186,13 +187,14 @@ TEST_F(Terrain, AGridIsMadeBeforeItsHeightFileIsRead)
         float height; // at the grid point (1, 1)
     } cases[] = {
         {"<Width=2><Height=2>", "small.raw", "", true, 4.0f},
-        {"<Width=3><Height=2>", "small.raw", "[*] Corrupt heightmap data in small.raw, incorrect data size.\n", true,
-         0.0f},
-        {"<Width=2><Height=2>", "gone.raw", "[*] Corrupt heightmap data in gone.raw, incorrect data size.\n", true,
-         0.0f},
+        {"<Width=3><Height=2>", "small.raw",
+         "[*] Corrupt heightmap data in small.raw, incorrect data size.\n", true, 0.0f},
+        {"<Width=2><Height=2>", "gone.raw", "[*] Corrupt heightmap data in gone.raw, incorrect data size.\n",
+         true, 0.0f},
         {"<Width=-2><Height=2>", "small.raw", "[!] Failed to allocate terrain heightmap.\n", false, 0.0f},
         {"<Width=2147483647><Height=2147483647>", "small.raw",
-         "[!] Failed to allocate terrain heightmap.\n[!] Terrain heightmap 'small.raw' of 2147483647 x 2147483647 "
+         "[!] Failed to allocate terrain heightmap.\n[!] Terrain heightmap 'small.raw' of 2147483647 x "
+         "2147483647 "
          "cells has 4611686018427387904 points; a terrain holds at most 2^26 (67108864).\n",
          false, 0.0f},
     };
@@ -329,15 +331,15 @@ TEST_F(Terrain, NodesNearTheCameraGiveWayToTheirChildren)
 TEST_F(Terrain, ANodeFillsOnePageOfTheRenderersCache)
 {
     constexpr uint32_t Size = nTerrainPatch::PageSize;
-    std::vector<nTerrainPageVertex> page(Size * Size);
+    std::vector<nTerrainPageVertex> page(nTerrainPatch::PageVertexCount);
     struct Case
     {
         int32_t grid;
         int32_t step;
-        float lastX; // page units of the last column
+        float lastX; // the last column's distance from the patch's corner
     };
     // A small node repeats its last point, a large one is sampled coarser, never past the page.
-    for (const Case& test : {Case{32, 1, 32.0f}, Case{64, 1, 64.0f}, Case{100, 2, 50.0f}})
+    for (const Case& test : {Case{32, 1, 16.0f}, Case{64, 1, 32.0f}, Case{100, 2, 50.0f}})
     {
         ASSERT_TRUE(terrain.AllocateHeightmap(test.grid, test.grid, 0.5f));
         for (int32_t row = 0; row <= test.grid; ++row)
@@ -355,7 +357,7 @@ TEST_F(Terrain, ANodeFillsOnePageOfTheRenderersCache)
         EXPECT_FLOAT_EQ(corner.u, 1.0f);
         const nTerrainPageVertex& second = page[Size + 1]; // point (step, step)
         EXPECT_FLOAT_EQ(second.y, float(test.step * 1000 + test.step));
-        // The placement takes page units to the terrain's own space.
+        // The placement moves the page to its place in the terrain's own space.
         nMatrix4 placement;
         root.GetPatchPlacement(placement);
         const nVector placed = nVector(second.x, second.y, second.z).MulMatrix4(placement);
@@ -365,6 +367,49 @@ TEST_F(Terrain, ANodeFillsOnePageOfTheRenderersCache)
     const nTerrainPatchKey key = terrain.GetRoot()->GetPatchKey();
     terrain.SetPointHeight(0, 0, 5.0f);
     EXPECT_FALSE(terrain.GetRoot()->GetPatchKey() == key); // a changed height names a new page
+}
+
+// The last quarter of a 256 x 256 grid, sampled every second point: its first row and first column
+// lie inside the terrain, where a neighbour may be drawn at another step, and their skirts hang to
+// the lowest point of the line, every point counted (a dip between two samples included); its last
+// row and column are the terrain's border, whose skirts stay at the grid.
+TEST_F(Terrain, APatchHangsASkirtAlongEachInnerEdge)
+{
+    ASSERT_TRUE(terrain.AllocateHeightmap(256, 256, 0.5f));
+    for (int32_t row = 0; row <= 256; ++row)
+        for (int32_t column = 0; column <= 256; ++column)
+            terrain.SetPointHeight(column, row, float(column + row));
+    terrain.SetPointHeight(131, 128, -7.0f);
+    terrain.ComputeNormals();
+    terrain.BuildQuadtree();
+    const QuadNode& quarter = *terrain.GetRoot()->children[3];
+    ASSERT_EQ(quarter.GetPageStep(), 2);
+    std::vector<nTerrainPageVertex> page(nTerrainPatch::PageVertexCount);
+    quarter.FillPatchPage(page.data());
+    struct Case
+    {
+        nTerrainPatch::Edge edge;
+        float low;
+    };
+    for (const Case& test :
+         {Case{nTerrainPatch::EdgeFirstRow, -7.0f}, Case{nTerrainPatch::EdgeFirstColumn, 256.0f},
+          Case{nTerrainPatch::EdgeLastRow, 1.0e9f}, Case{nTerrainPatch::EdgeLastColumn, 1.0e9f}})
+        for (uint32_t k : {0u, 1u, 64u})
+        {
+            const nTerrainPageVertex& top = page[nTerrainPatch::EdgeGridVertex(test.edge, k)];
+            const nTerrainPageVertex& skirt = page[nTerrainPatch::SkirtVertex(test.edge, k)];
+            EXPECT_EQ(skirt.x, top.x);
+            EXPECT_EQ(skirt.z, top.z);
+            EXPECT_EQ(skirt.y, std::min(top.y, test.low)) << test.edge << " " << k;
+            EXPECT_EQ(skirt.u, top.u);
+            EXPECT_EQ(skirt.normal[1], top.normal[1]);
+        }
+    // The page is placed by a translation alone, so the normals it holds are the terrain's.
+    nMatrix4 placement;
+    quarter.GetPatchPlacement(placement);
+    const nVector corner = placement.GetTranslation();
+    EXPECT_FALSE(placement.DiffersFrom(nMatrix4::FromTranslation(corner.x, corner.y, corner.z)));
+    EXPECT_FLOAT_EQ(corner.x, 0.0f); // the middle of the terrain, 128 cells of 0.5 from its edge
 }
 
 TEST_F(Terrain, APatchIsOneGeometrySetUpOnTheRenderer)

@@ -1,18 +1,15 @@
 uniform float u_strength;
 uniform float u_radius;
 uniform float u_distance;
-uniform float u_deferred;
 
-// View depth at a point of the frame: the deferred G-buffer keeps it in w (0 where nothing was
-// drawn), the forward depth texture keeps window depth. Nothing drawn reads as far away.
+// View depth at a point of the frame, from the window depth of the frame's depth texture. Nothing
+// drawn reads as far away.
 float ViewDepth(float2 uv)
 {
-	float4 stored = texture2D(u_depth, uv);
-	if (u_deferred > 0.5)
-		return stored.w > 0.0 ? stored.w : 1.0e6;
-	if (stored.r >= 1.0)
+	float window = texture2D(u_depth, uv).r;
+	if (window >= 1.0)
 		return 1.0e6;
-	float ndcDepth = stored.r * 2.0 - 1.0;
+	float ndcDepth = window * 2.0 - 1.0;
 	return u_znear * u_zfar / (u_zfar - ndcDepth * (u_zfar - u_znear));
 }
 
@@ -51,20 +48,26 @@ float3 SurfaceStep(float2 uv, float3 position, float2 texel)
 	return abs(ahead.z) < abs(behind.z) ? ahead : behind;
 }
 
-// The deferred G-buffer keeps the surface's normal beside its depth. Its depth is a half float,
-// held in steps of up to 1/2048 of its value: a normal rebuilt from its changes across the screen
-// would face the camera along runs of equal steps and tilt far over where a step jumps, and the
-// surface would occlude itself in bands. The forward depth texture is fine enough to rebuild from,
-// from its own neighbouring texels: the changes between the fragments of a 2 x 2 block would read
-// the edge held past the viewport in a block that straddles it (the top row of a frame of odd
-// height) and, in a target smaller than the frame, steps of one or two texels by turns.
+// The surface's normal, rebuilt from the depth of its neighbouring texels: from the depth alone, so
+// that a wall reads as flat as it is drawn, whatever its material's normal map does to its light.
+// The changes between the fragments of a 2 x 2 block would read the edge held past the viewport in
+// a block that straddles it (the top row of a frame of odd height) and, in a target smaller than
+// the frame, steps of one or two texels by turns.
 float3 SurfaceNormal(float2 uv, float3 position)
 {
-	float3 stored = texture2D(u_depth, uv).xyz;
-	if (u_deferred > 0.5 && dot(stored, stored) > 0.0)
-		return normalize(stored);
 	return normalize(cross(SurfaceStep(uv, position, float2(u_ibs.x, 0.0)),
 	                       SurfaceStep(uv, position, float2(0.0, u_ibs.y))));
+}
+
+// Two directions across the surface, at right angles to each other and to the normal, the first
+// as near the turn as the normal lets it be.
+void SurfaceAxes(float3 normal, float3 turn, out float3 tangent, out float3 bitangent)
+{
+	tangent = turn - normal * dot(turn, normal);
+	if (dot(tangent, tangent) < 1.0e-6)
+		tangent = cross(normal, abs(normal.y) < 0.9 ? float3(0.0, 1.0, 0.0) : float3(1.0, 0.0, 0.0));
+	tangent = normalize(tangent);
+	bitangent = cross(normal, tangent);
 }
 
 // The centre of the frame's texel under the fragment. In a target smaller than the frame a
@@ -75,14 +78,28 @@ float2 TexelCentre(float2 uv)
 	return (floor(uv / u_ibs + 0.25) + 0.5) * u_ibs;
 }
 
+// The surface seen at a point of the frame: its depth read at the texel the point falls in, placed
+// at that texel's centre, where the frame was drawn.
+float3 SeenPosition(float2 uv)
+{
+	float2 texel = (floor(uv / u_ibs) + 0.5) * u_ibs;
+	return ViewPosition(texel, ViewDepth(texel));
+}
+
+// The least rise, as the sine of its angle over the surface's plane, of what occludes: a surface
+// read back from the depth is flat only to the depth's precision and the normal's, and a point of
+// the same plane must not occlude it.
+const float LeastRise = 0.2;
+
 // Screen-space ambient occlusion: twelve points in the hemisphere above the surface, within
-// u_radius, turned per pixel by the noise map; a point the depth buffer shows behind a nearer
-// surface (no further than u_radius in front of it) is occluded. A point that falls outside the
-// centres of the viewport's outer texels is not counted: the depth read there would be the edge's,
-// held as the frame clamps to its edge, which stands in front of a surface receding beyond the
-// edge and darkened a band along it. Surfaces beyond u_distance get none.
-// The result darkens through its alpha: (0, 0, 0, occluded share of the points counted x
-// u_strength).
+// u_radius, turned per pixel by the noise map. Each point is looked at where the frame shows it:
+// the surface seen there occludes when it lies within u_radius and rises over the pixel's plane
+// (a wall beside a floor, an object standing on it), and not when it lies in that plane or below
+// it, however the depth's steps fall, so a flat surface near or far occludes nothing of itself. A
+// point that falls outside the centres of the viewport's outer texels is not counted: the depth
+// read there would be the edge's, held as the frame clamps to its edge. Surfaces beyond
+// u_distance get none. The result darkens through its alpha: (0, 0, 0, occluded share of the points
+// counted x u_strength).
 void main()
 {
 	float2 uv = TexelCentre(v_uv);
@@ -100,9 +117,9 @@ void main()
 	// frame's at full size), so that a view turns its points alike wherever its viewport lies.
 	float2 corner = floor(u_viewport.xy / max(u_fx_scale, 1.0));
 	float3 turn = texture2D(u_noise, fract((%in.fragcoord%.xy - corner) / 64.0)).xyz * 2.0 - 1.0;
-	float3 tangent = turn - normal * dot(turn, normal);
-	tangent = dot(tangent, tangent) > 1.0e-6 ? normalize(tangent) : normalize(cross(normal, float3(0.0, 1.0, 0.0)) + float3(1.0e-3, 0.0, 0.0));
-	float3 bitangent = cross(normal, tangent);
+	float3 tangent;
+	float3 bitangent;
+	SurfaceAxes(normal, turn, tangent, bitangent);
 	float occlusion = 0.0;
 	float counted = 0.0;
 	for (int i = 0; i < 12; ++i)
@@ -121,9 +138,9 @@ void main()
 		if (!InsideViewport(probeUV))
 			continue;
 		counted += 1.0;
-		float surface = ViewDepth(probeUV);
-		float inFront = probe.z - surface;
-		if (inFront > 0.02 * u_radius && inFront < u_radius)
+		float3 toSeen = SeenPosition(probeUV) - position;
+		float apart = length(toSeen);
+		if (apart < u_radius && dot(toSeen, normal) > LeastRise * apart)
 			occlusion += 1.0;
 	}
 	%out.color% = float4(0.0, 0.0, 0.0, clamp(occlusion / max(counted, 1.0) * u_strength, 0.0, 1.0));

@@ -1,15 +1,13 @@
 uniform float u_blur_radius;
 uniform float u_ao_radius;
-uniform float u_deferred;
 
+// View depth from the window depth of the frame's depth texture; nothing drawn reads as far away.
 float ViewDepth(float2 uv)
 {
-	float4 stored = texture2D(u_depth, uv);
-	if (u_deferred > 0.5)
-		return stored.w > 0.0 ? stored.w : 1.0e6;
-	if (stored.r >= 1.0)
+	float window = texture2D(u_depth, uv).r;
+	if (window >= 1.0)
 		return 1.0e6;
-	float ndcDepth = stored.r * 2.0 - 1.0;
+	float ndcDepth = window * 2.0 - 1.0;
 	return u_znear * u_zfar / (u_zfar - ndcDepth * (u_zfar - u_znear));
 }
 
