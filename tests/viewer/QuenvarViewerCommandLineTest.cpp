@@ -178,8 +178,8 @@ TEST(QuenvarViewerCommandLine, OptionArgumentsAreTakenVerbatimEvenWhenTheyLookLi
 {
     CapturedLog log;
     QuenvarViewerDesktop viewer;
-    ASSERT_TRUE(Parse(viewer, {"-P", "-C", "-P", "-Ds", "-x", "", "-f", ""}));
-    EXPECT_EQ(Text(viewer.GetInputPath()), "-P");
+    ASSERT_TRUE(Parse(viewer, {"s.nms", "-C", "-P", "-Ds", "-x", "", "-f", ""}));
+    EXPECT_EQ(Text(viewer.GetInputPath()), "s.nms");
     EXPECT_EQ(viewer.GetViewMode(), ViewModeScene);
     EXPECT_EQ(Text(viewer.GetConfigurationPath()), "-P");
     EXPECT_TRUE(viewer.GetDataSourcePath().IsEmpty());

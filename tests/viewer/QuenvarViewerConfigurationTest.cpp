@@ -51,7 +51,8 @@ TEST_F(QuenvarViewerConfiguration, WindowKeysAreUsedWithTheKindsTheirReadersTake
          "1.000.\n"},
         {"some keys", "<Height=600><Technique=\"Deferred\">", {false, 1280, 600, 1.0f}, ""},
         {"keys below the top level", "<Window=<Width=640>>", desktopDefaults, ""},
-        {"keys without values", "<Width><Height=>", desktopDefaults, ""},
+        {"keys without values", "<Width><Height=>", desktopDefaults,
+         "[*] Width (no value) taken as 1280.\n[*] Height (no value) taken as 720.\n"},
     };
     for (const Case& testCase : cases)
     {
