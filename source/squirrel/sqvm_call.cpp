@@ -29,7 +29,10 @@ bool SQVM::RaiseErrorObject(const SQObject& o) {
     return false;
 }
 
-bool SQVM::RaiseOutOfMemory() { return RaiseErrorObject(_ss->_outOfMemory); }
+bool SQVM::RaiseOutOfMemory() {
+    sqOutOfMemoryErrors.fetch_add(1, std::memory_order_relaxed);
+    return RaiseErrorObject(_ss->_outOfMemory);
+}
 
 bool SQVM::ExpandOrFail() {
     try {
@@ -145,7 +148,12 @@ bool SQVM::Call(const SQObject& calleeRef, SQInteger nargs, SQInteger stackbase,
 }
 
 bool SQVM::CreateClassInstance(SQClass* c, SQInteger nargs, SQInteger stackbase, SQObjectPtr& ret) {
-    SQObjectPtr inst(SQInstance::Create(_ss, c));
+    SQObjectPtr inst;
+    try {
+        inst = SQObjectPtr(SQInstance::Create(_ss, c));
+    } catch (const std::bad_alloc&) {
+        return RaiseOutOfMemory();
+    }
     if (c->_constructor._type != OT_NULL) {
         _stack[stackbase] = inst;
         SQObjectPtr dummy;
