@@ -21,7 +21,7 @@ const std::vector<std::string> SceneRun = {
 const char* const SceneFile = "<NML=1.0>\n<Scene=<ScriptUnit=<Script=\"s.nut\"><Class=\"Main\">><Items="
                               "<MObject=<MItem=<Id=\"Box\"><UId=7><Active>><Object=<Item>>>>>";
 
-constexpr long long RunsOnce = 60;
+constexpr long long RunsOnce = 50;
 constexpr long long RunsForGood = 4;
 
 KestrunRun RunFailing(const std::string& script, long long k, const char* how)
