@@ -64,9 +64,13 @@ void sq_setdebughook(HSQUIRRELVM v) {
     SQObjectPtr& o = v->Top();
     if (o._type == OT_CLOSURE || o._type == OT_NATIVECLOSURE || o._type == OT_NULL) v->_debughook = o;
     v->Pop();
+    v->UpdateHooked();
 }
 
-void sq_setnativedebughook(HSQUIRRELVM v, SQDEBUGHOOK hook) { v->_nativedebughook = hook; }
+void sq_setnativedebughook(HSQUIRRELVM v, SQDEBUGHOOK hook) {
+    v->_nativedebughook = hook;
+    v->UpdateHooked();
+}
 
 void sq_pushroottable(HSQUIRRELVM v) { v->Push(v->_roottable); }
 void sq_pushregistrytable(HSQUIRRELVM v) { v->Push(v->_ss->_registry); }

@@ -285,6 +285,7 @@ void SQVM::CallDebugHook(SQInteger type, SQClosure* closure, SQInteger line) {
     const SQChar* src = f->_sourcename._type == OT_STRING ? _string(f->_sourcename)->_val : nullptr;
     const SQChar* name = f->_name._type == OT_STRING ? _string(f->_name)->_val : nullptr;
     _inDebugHook = true;
+    UpdateHooked();
     SQObjectPtr savedError = _lasterror;
     if (_nativedebughook) {
         _nativedebughook(this, type, src, line, name);
@@ -295,4 +296,5 @@ void SQVM::CallDebugHook(SQInteger type, SQClosure* closure, SQInteger line) {
     }
     _lasterror = savedError;
     _inDebugHook = false;
+    UpdateHooked();
 }
