@@ -20,3 +20,6 @@ python3 tools/check-layers-build.py "$build_dir"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir "$build_dir" --output-on-failure -j "$jobs" --timeout 300
+# How many generated Squirrel programs the differential test compared (its output is not shown
+# when it passes).
+grep -h -e "programs compared" -e "known difference" -e "skipped: no reference" "$build_dir/Testing/Temporary/LastTest.log" || true

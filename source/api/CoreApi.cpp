@@ -7,6 +7,7 @@
 #include "script/binding/ScriptArgs.h"
 #include "script/binding/nNativeCall.h"
 #include "script/binding/nScriptRegistrar.h"
+#include "squirrel/sqstdhost.h"
 
 #include <cmath>
 #include <cstdio>
@@ -85,6 +86,9 @@ SQInteger ShellExecute(HSQUIRRELVM vm)
         command += " ";
         command += parameters;
     }
+    // A refused command answers as one whose pipe could not be opened.
+    if (!sqstd_hostadmits(vm, SQHOST_RUNCOMMAND, "ShellExecute", command.GetText() ? command.GetText() : ""))
+        return args.PushInt(-1);
     nLog& log = nLogHolder::Get();
     log << "[H] Execute command '" << command << "'\n\n";
     FILE* pipe = popen(command.GetText() ? command.GetText() : "", "r");
@@ -109,8 +113,11 @@ SQInteger FileRename(HSQUIRRELVM vm)
 {
     const ScriptArgs args(vm);
     const nString workingFolder;
-    return args.PushBool(HostRenameFile(HostResolvePath(workingFolder, nString(args.GetString(2))),
-                                        HostResolvePath(workingFolder, nString(args.GetString(3)))));
+    const nString from = HostResolvePath(workingFolder, nString(args.GetString(2)));
+    const nString to = HostResolvePath(workingFolder, nString(args.GetString(3)));
+    return args.PushBool(sqstd_hostadmits(vm, SQHOST_WRITEFILE, "FileRename", from.GetText()) &&
+                         sqstd_hostadmits(vm, SQHOST_WRITEFILE, "FileRename", to.GetText()) &&
+                         HostRenameFile(from, to));
 }
 
 const nNativeEntry CoreNatives[] = {

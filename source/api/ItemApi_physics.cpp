@@ -74,18 +74,19 @@ template <bool Sleeping> SQInteger SetSleeping(const ScriptArgs&, nPhysicItem& b
     return 0;
 }
 
-// A scene builds its bodies after "OnSetup" (its own and its items'), and its reset then clears
-// their motion: an impulse, force or velocity given before is lost, so the script is told the
-// event from which one reaches the first frame. An item of mode None never gets a body and is not
-// waited for.
+// A scene builds its bodies in its set-up, which keeps the motion given to them until its reset
+// is over (nPhysicWorld::HoldMotion). Before the set-up begins (a scene loaded by a script and not
+// set up yet) an impulse, force or velocity is lost, so the script is told when to give it. An item
+// of mode None never gets a body and is not waited for.
 bool IsBodyPending(const ScriptArgs& args, const nPhysicItem& body)
 {
-    if (body.IsBuilt() || body.GetMode() == PhysicModeNone)
+    const nPhysicWorld* world = body.GetWorld();
+    if (body.IsBuilt() || body.GetMode() == PhysicModeNone || (world && world->IsHoldingMotion()))
         return false;
     const nMItem* item = GetItemArg(args.GetVM(), 2);
     nLogHolder::Get() << "[*] Item '" << (item ? item->GetName() : nString())
                       << "' has no physics body yet, so this impulse, force or velocity is lost: give it "
-                         "from the scene's OnReset on, once the scene has built its bodies and reset them.\n";
+                         "once the scene's set-up has begun (from its OnPreSetup on), which builds its bodies.\n";
     return true;
 }
 

@@ -50,7 +50,10 @@ bool nSMixMixer::OpenOutputFile(const nString& path)
     m_outputPath = path;
     m_outputFailed = true; // until the header is written
     nIOSystem& files = nPlatform::Get().GetIOSystem();
-    m_file.reset(files.Open(path, IOModeWrite));
+    // A path the mount table refuses (one leading out of the data folder) is no fault of the command
+    // line, which may name any host path: it is not offered there, so nothing says it was refused.
+    if (!files.Refuses(path, IOModeWrite))
+        m_file.reset(files.Open(path, IOModeWrite));
     if (!m_file)
     {
         // A path the mount table does not answer is a host path, as given on the command line.

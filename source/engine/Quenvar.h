@@ -155,7 +155,7 @@ public:
     void SetHeightmapNotFoundHook(NotFoundHook hook) { m_heightmapNotFound = hook; }
     // True the first time this run that the file is found missing as this kind of resource, so that
     // a script asking for it every frame hears of it once.
-    bool IsFirstMissing(const nString& name, const char* kind);
+    bool IsFirstMissing(const nString& name, const char* kind) override;
     GeometryLoadedHook GetGeometryLoadedHook() const { return m_geometryLoaded; }
     MaterialLoadedHook GetMaterialLoadedHook() const { return m_materialLoaded; }
     PictureLoadedHook GetPictureLoadedHook() const { return m_pictureLoaded; }

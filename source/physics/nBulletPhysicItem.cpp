@@ -76,6 +76,7 @@ void nBulletPhysicItem::Free()
         m_world->RemoveItem(this);
     delete m_vehicle;
     m_vehicle = nullptr;
+    m_reversedWheels.clear();
     delete m_vehicleRaycaster;
     m_vehicleRaycaster = nullptr;
     delete m_body;

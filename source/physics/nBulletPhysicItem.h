@@ -3,6 +3,8 @@
 #include "core/base/nAutoPtr.h"
 #include "physics/nPhysicItem.h"
 
+#include <vector>
+
 class btCompoundShape;
 class btDefaultVehicleRaycaster;
 class btRaycastVehicle;
@@ -70,6 +72,7 @@ private:
     float BuildCompound();
     void BuildVehicle();
     void ApplyCollisionFilter(int32_t group, int32_t mask);
+    void WakeFor(const nVector& motion);
     bool HasVehicleWheel(uint32_t wheel) const;
     nBulletWorld* GetBulletWorld() const;
 
@@ -78,6 +81,8 @@ private:
     btRigidBody* m_body = nullptr;
     btDefaultVehicleRaycaster* m_vehicleRaycaster = nullptr;
     btRaycastVehicle* m_vehicle = nullptr;
+    // Per wheel of the vehicle: whether it was handed the opposite of its axle (BuildVehicle).
+    std::vector<bool> m_reversedWheels;
     // A shapeless dynamic body collides with nothing, whatever masks the item stores.
     bool m_filterClosed = false;
     bool m_masslessReported = false;

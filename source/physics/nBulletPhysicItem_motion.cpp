@@ -92,9 +92,20 @@ nVector nBulletPhysicItem::GetGravity() const
     return m_body ? FromBullet(m_body->getGravity()) : nVector(0.0f, 0.0f, 0.0f);
 }
 
+// Motion given to a body wakes it, as ItemWake does: a body asleep is not simulated, so what it was
+// given would read back and never move it. A zero velocity or torque gives no motion.
+void nBulletPhysicItem::WakeFor(const nVector& motion)
+{
+    if (motion.x != 0.0f || motion.y != 0.0f || motion.z != 0.0f)
+        m_body->activate();
+}
+
 void nBulletPhysicItem::ApplyLinearImpulse(const nVector& impulse, const nVector* point)
 {
-    if (!m_body || m_simulatedMode != PhysicModeDynamic || !IsFinite(impulse) || (point && !IsFinite(*point)))
+    if (!IsFinite(impulse) || (point && !IsFinite(*point)))
+        return;
+    KeepWhileHeld(nPhysicHeldMotion::Impulse, impulse, point);
+    if (!m_body || m_simulatedMode != PhysicModeDynamic)
         return;
     m_body->activate();
     const btVector3 j = ToBullet(impulse);
@@ -116,8 +127,10 @@ void nBulletPhysicItem::ApplyLinearImpulse(const nVector& impulse, const nVector
 
 void nBulletPhysicItem::ApplyLinearForce(const nVector& force, const nVector* worldPoint)
 {
-    if (!m_body || m_simulatedMode != PhysicModeDynamic || !IsFinite(force) ||
-        (worldPoint && !IsFinite(*worldPoint)))
+    if (!IsFinite(force) || (worldPoint && !IsFinite(*worldPoint)))
+        return;
+    KeepWhileHeld(nPhysicHeldMotion::Force, force, worldPoint);
+    if (!m_body || m_simulatedMode != PhysicModeDynamic)
         return;
     m_body->activate();
     if (worldPoint)
@@ -128,14 +141,24 @@ void nBulletPhysicItem::ApplyLinearForce(const nVector& force, const nVector* wo
 
 void nBulletPhysicItem::ApplyTorque(const nVector& torque)
 {
-    if (m_body && m_simulatedMode == PhysicModeDynamic && IsFinite(torque))
-        m_body->applyTorque(m_body->getWorldTransform().getBasis() * ToBullet(torque));
+    if (!IsFinite(torque))
+        return;
+    KeepWhileHeld(nPhysicHeldMotion::Torque, torque);
+    if (!m_body || m_simulatedMode != PhysicModeDynamic)
+        return;
+    m_body->applyTorque(m_body->getWorldTransform().getBasis() * ToBullet(torque));
+    WakeFor(torque);
 }
 
 void nBulletPhysicItem::SetAngularVelocity(const nVector& velocity)
 {
-    if (m_body && IsFinite(velocity))
-        m_body->setAngularVelocity(ToBullet(velocity));
+    if (!IsFinite(velocity))
+        return;
+    KeepWhileHeld(nPhysicHeldMotion::AngularVelocity, velocity);
+    if (!m_body)
+        return;
+    m_body->setAngularVelocity(ToBullet(velocity));
+    WakeFor(velocity);
 }
 
 nVector nBulletPhysicItem::GetAngularVelocity() const
@@ -145,8 +168,13 @@ nVector nBulletPhysicItem::GetAngularVelocity() const
 
 void nBulletPhysicItem::SetLinearVelocity(const nVector& velocity)
 {
-    if (m_body && IsFinite(velocity))
-        m_body->setLinearVelocity(ToBullet(velocity));
+    if (!IsFinite(velocity))
+        return;
+    KeepWhileHeld(nPhysicHeldMotion::LinearVelocity, velocity);
+    if (!m_body)
+        return;
+    m_body->setLinearVelocity(ToBullet(velocity));
+    WakeFor(velocity);
 }
 
 nVector nBulletPhysicItem::GetLinearVelocity() const
@@ -197,6 +225,9 @@ void nBulletPhysicItem::SetMatrix(const nMatrix4& itemMatrix)
     const btTransform transform = nBulletMotionState::ToBodyTransform(itemMatrix, m_centerOfMass);
     m_body->setWorldTransform(transform);
     m_body->setInterpolationWorldTransform(transform);
+    // A body asleep keeps its item where it was and would not fall from its new place.
+    if (m_simulatedMode == PhysicModeDynamic)
+        m_body->activate();
 }
 
 void nBulletPhysicItem::ClearMotion()

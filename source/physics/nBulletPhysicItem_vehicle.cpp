@@ -48,6 +48,10 @@ void nBulletPhysicItem::BuildVehicle()
         return;
     m_vehicleRaycaster = new btDefaultVehicleRaycaster(world);
     m_vehicle = new btRaycastVehicle(ChassisTuning(), m_body, m_vehicleRaycaster);
+    // The world's axes (right x, up y, forward z), which gravity and the wheels' directions follow;
+    // the vehicle's own default (up z, forward y) turned the wheels' matrices forward, left the
+    // wheels almost unturned and rolled the body about the wrong axis in a corner.
+    m_vehicle->setCoordinateSystem(0, 1, 2);
 
     uint32_t index = 0;
     nListIterator<nPhysicWheel*> iterator;
@@ -77,8 +81,14 @@ void nBulletPhysicItem::BuildVehicle()
         const float radius = wheel->radius > kMinimumWheelRadius && std::isfinite(wheel->radius)
                                  ? wheel->radius
                                  : kMinimumWheelRadius;
-        m_vehicle->addWheel(connection, direction, axle, FiniteOr(wheel->restLength, defaults.restLength),
-                            radius, tuning, false);
+        // The vehicle rolls a wheel towards up x axle. A wheel whose axle would make that point back
+        // along the body's forward axis (the x column of an unturned reference matrix does) takes
+        // the opposite axle and, to push the way it always did, the opposite engine force: its turn
+        // and its matrix then follow the body's motion instead of running backwards.
+        const bool reversed = (-direction).cross(axle).z() < 0;
+        m_vehicle->addWheel(connection, direction, reversed ? -axle : axle,
+                            FiniteOr(wheel->restLength, defaults.restLength), radius, tuning, false);
+        m_reversedWheels.push_back(reversed);
         ++index;
     }
 }
@@ -91,7 +101,7 @@ bool nBulletPhysicItem::HasVehicleWheel(uint32_t wheel) const
 void nBulletPhysicItem::VehicleSetForce(float force, uint32_t wheel)
 {
     if (HasVehicleWheel(wheel) && std::isfinite(force))
-        m_vehicle->applyEngineForce(force, static_cast<int>(wheel));
+        m_vehicle->applyEngineForce(m_reversedWheels[wheel] ? -force : force, static_cast<int>(wheel));
 }
 
 void nBulletPhysicItem::VehicleSetBrake(float brake, uint32_t wheel)

@@ -78,6 +78,8 @@ void nBulletWorld::NotifySubStep(float seconds, bool before)
 
 void nBulletWorld::Step(float seconds)
 {
+    if (IsHoldingMotion())
+        ReleaseHeldMotion();
     // Bullet counts sub-steps in an int: absurd times and periods are refused before it divides.
     if (!m_dynamicsWorld || !(seconds > 0.0f && seconds < 1.0e6f) ||
         !(m_fixedTimeStep >= 1.0e-6f && m_fixedTimeStep < 1.0e6f))

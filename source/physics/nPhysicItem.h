@@ -3,10 +3,12 @@
 #include "core/base/nList.h"
 #include "core/math/nMatrix4.h"
 #include "core/math/nVector.h"
+#include "physics/nPhysicHeldMotion.h"
 #include "physics/nPhysicShape.h"
 #include "physics/nPhysicWheel.h"
 
 #include <cstdint>
+#include <vector>
 
 class nMetaTag;
 class nPhysicConstraint;
@@ -133,8 +135,16 @@ public:
     const nAutoList<nPhysicShape*>& GetPendingShapes() const { return m_pendingShapes; }
     nMetaTag* SerializeTag() const;
 
+    // Gives the body the motion kept while its world held motion (nPhysicWorld::HoldMotion), in
+    // the order it came, and forgets it.
+    void GiveHeldMotion();
+    void DropHeldMotion() { m_heldMotion.clear(); }
+
 protected:
     void RetireBuiltShape(nPhysicShape* shape);
+    // While the world holds motion, a motion given is also kept, to be given again when the hold
+    // ends. Every velocity, impulse, force and torque goes through here.
+    void KeepWhileHeld(nPhysicHeldMotion::Kind kind, const nVector& value, const nVector* point = nullptr);
 
     nAutoList<nPhysicWheel*> m_wheels;
     nAutoList<nPhysicShape*> m_shapes;
@@ -159,4 +169,6 @@ protected:
 private:
     friend class nPhysicConstraint;
     nList<nPhysicConstraint*> m_constraints;
+    std::vector<nPhysicHeldMotion> m_heldMotion;
+    bool m_heldMotionFullSaid = false;
 };

@@ -61,10 +61,26 @@ public:
     void SetCallback(nPhysicWorldCallback* callback) { m_callback = callback; }
     nList<nPhysicListener*>& GetListeners() { return m_listeners; }
 
+    // From a scene's set-up to the reset that follows it, the motion scripts give bodies (velocities,
+    // impulses, forces, torques) is kept as well as given: the set-up builds the bodies anew and the
+    // reset clears their motion, and the kept motion is given again when the hold ends, so that it
+    // reaches the first update. A step ends the hold too, should no reset follow.
+    void HoldMotion() { m_holdingMotion = true; }
+    bool IsHoldingMotion() const { return m_holdingMotion; }
+    // Every item that kept motion gives it to its body, in the order it came.
+    void ReleaseHeldMotion();
+    // Kept by items that keep motion, until the hold ends or the item goes.
+    bool AddMotionHolder(nPhysicItem* item) { return m_motionHolders.PushBack(item); }
+    void RemoveMotionHolder(nPhysicItem* item) { m_motionHolders.Remove(item); }
+
 protected:
     Quenvar* m_engine;
     float m_fixedTimeStep = 1.0f / 60.0f;
     nVector m_gravity{0.0f, -9.8f, 0.0f, 1.0f};
     nPhysicWorldCallback* m_callback = nullptr;
     nList<nPhysicListener*> m_listeners;
+
+private:
+    bool m_holdingMotion = false;
+    nList<nPhysicItem*> m_motionHolders;
 };

@@ -9,6 +9,7 @@ class nMaterial;
 class nMixer;
 class nPicture;
 class nRenderer;
+class nString;
 class nTexture;
 struct nCoreEventData;
 struct nFontPair;
@@ -34,6 +35,10 @@ public:
     virtual float GetRawDeltaFrame() const = 0;
     // A picture through the current resource cache, or null after the reader's line.
     virtual nPicture* LoadPicture(const char* path, bool bypassCache) = 0;
+    // True the first time this run that the file (a normalised path) is found missing as this kind
+    // of resource; a caller that names the file in a line of its own asks before loading it, so
+    // that the loader's line does not say it a second time.
+    virtual bool IsFirstMissing(const nString& /*name*/, const char* /*kind*/) { return true; }
     // Drops the named picture from the engine's picture cache; false when it is not cached.
     virtual bool UnloadBitmap(const char* path) = 0;
     // The engine's part of the statistics page, written with the two fonts from (x, y) on; y

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class Quenvar;
+class nSandbox;
 class nScriptObject;
 class nScriptValue;
 class nScriptVMListener;
@@ -93,6 +94,9 @@ public:
     // True the first time this machine is asked about the text only: lines that a frame loop would
     // repeat on every call are said once a run.
     bool FirstNotice(const char* text);
+    // What the machine's scripts may reach on the host (not owned); without one, what the user may.
+    void SetSandbox(const nSandbox* sandbox) { m_sandbox = sandbox; }
+    const nSandbox* GetSandbox() const { return m_sandbox; }
 
 protected:
     void SetState(nScriptVMState state) { m_state = state; }
@@ -102,6 +106,7 @@ private:
     Quenvar* m_engine;
     nScriptVMState m_state = ScriptVMRunning;
     nScriptVMListener* m_listener = nullptr;
+    const nSandbox* m_sandbox = nullptr;
     uint32_t m_fileCompileErrors = 0;
     nList<nString> m_notices;
 };

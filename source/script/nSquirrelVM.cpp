@@ -1,6 +1,7 @@
 #include "script/nSquirrelVM.h"
 
 #include "core/base/nLog.h"
+#include "core/io/nSandbox.h"
 #include "script/nCObject.h"
 #include "script/nObjectType.h"
 #include "script/nScriptVMListener.h"
@@ -60,6 +61,7 @@ bool nSquirrelVM::Open()
     sq_newclosure(vm, RuntimeErrorHook, 0);
     sq_seterrorhandler(vm);
     ApplyDebugInfo();
+    sqstd_sethostpolicy(vm, HostPolicyHook);
     RegisterLibraries();
 
     sq_pushroottable(vm);
@@ -88,6 +90,20 @@ void nSquirrelVM::RegisterLibraries()
     sq_pop(m_vm, 1);
     if (!registered)
         nLogHolder::Get() << "[!] Could not register the script standard library.\n";
+}
+
+// The libraries and the natives that reach host files and commands ask here, so one sandbox,
+// set on the machine, decides for all of them.
+SQBool nSquirrelVM::HostPolicyHook(HSQUIRRELVM vm, SQHostRequest request, const SQChar* function,
+                                   const SQChar* target)
+{
+    const nSquirrelVM* machine = FromHandle(vm);
+    const nSandbox* sandbox = machine ? machine->GetSandbox() : nullptr;
+    if (!sandbox)
+        return SQTrue;
+    if (request == SQHOST_RUNCOMMAND)
+        return sandbox->AdmitsCommand(function, nString(target));
+    return sandbox->AdmitsHostPath(function, nString(target), request == SQHOST_WRITEFILE);
 }
 
 // Host handles give up their references first, while the runtime still exists; the objects they

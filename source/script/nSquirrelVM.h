@@ -5,6 +5,7 @@
 #include "script/nArgumentHandles.h"
 #include "script/nCompiledScripts.h"
 #include "script/nScriptVM.h"
+#include "squirrel/sqstdhost.h"
 #include "squirrel/squirrel.h"
 
 #include <cstdarg>
@@ -65,6 +66,8 @@ private:
     static void DebugHook(HSQUIRRELVM vm, SQInteger type, const SQChar* source, SQInteger line,
                           const SQChar* function);
     static SQInteger RuntimeErrorHook(HSQUIRRELVM vm);
+    static SQBool HostPolicyHook(HSQUIRRELVM vm, SQHostRequest request, const SQChar* function,
+                                 const SQChar* target);
     // The first runtime error stops the machine and reaches the listener, followed by the call
     // stack of vm (the machine's or one of its threads') from firstLevel on.
     void ReportRuntimeError(HSQUIRRELVM vm, const char* text, SQInteger firstLevel);

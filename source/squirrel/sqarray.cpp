@@ -23,8 +23,9 @@ bool SQArray::Grow(SQInteger more) {
     constexpr int64_t itemBytes = sizeof(SQObjectPtr);
     int64_t wanted = (int64_t)Size() + more;
     if (more < 0 || !sqMayGrowTo(wanted, kMaxArraySize, itemBytes)) return false;
+    // MakeRoom trusts the room there is, so the room never passes the limit either.
     int64_t doubled =
-        std::min<int64_t>(std::max<int64_t>(wanted, (int64_t)_values.capacity() * 2), kMaxArraySize);
+        std::min<int64_t>(std::max<int64_t>(wanted, (int64_t)_values.capacity() * 2), sqGrowthLimit(kMaxArraySize));
     _values.reserve((size_t)(sqMayAllocate(doubled * itemBytes) ? doubled : wanted));
     return true;
 }

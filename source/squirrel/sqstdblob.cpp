@@ -28,14 +28,22 @@ public:
     SQBlob& operator=(const SQBlob&) = delete;
     ~SQBlob() override { sqCountBytes(-_capacity); }
 
-    bool Init(SQInteger size) { return Reserve(size < 1 ? 1 : size) && Resize(size); }
+    bool Init(SQInteger size) {
+        if (!Reserve(size < 1 ? 1 : size)) return false;
+        _size = size;
+        return true;
+    }
 
     unsigned char* Data() { return _buffer.get(); }
 
+    // As the language's blob does: a larger size only makes room for writes (the length and
+    // what indexing reaches stay as they are), a smaller one cuts the data and the position.
     bool Resize(SQInteger size) {
         if (size < 0 || !Reserve(size)) return false;
-        if (size < _size) memset(_buffer.get() + size, 0, (size_t)(_size - size));
-        _size = size;
+        if (size < _size) {
+            memset(_buffer.get() + size, 0, (size_t)(_size - size));
+            _size = size;
+        }
         if (_position > _size) _position = _size;
         return true;
     }
@@ -52,7 +60,8 @@ public:
     SQInteger Write(const void* buffer, SQInteger size) override {
         if (size <= 0) return 0;
         int64_t end = (int64_t)_position + size;
-        if (end > sqstdMaxBlobSize) return 0;
+        int64_t limit = sqGrowthLimit(sqstdMaxBlobSize);
+        if (end > limit) return 0;
         // A blob written into itself: its bytes move when the buffer grows, and where they land
         // may overlap where they are read.
         uintptr_t from = reinterpret_cast<uintptr_t>(buffer);
@@ -60,7 +69,7 @@ public:
         bool own = from >= start && from < start + (uintptr_t)_capacity;
         if (end > _capacity) {
             int64_t grown = (int64_t)_capacity * 2;
-            if (!Reserve((SQInteger)(grown > end && grown <= sqstdMaxBlobSize ? grown : end))) return 0;
+            if (!Reserve((SQInteger)(grown > end && grown <= limit ? grown : end))) return 0;
         }
         if (end > _size) _size = (SQInteger)end;
         const unsigned char* source = static_cast<const unsigned char*>(buffer);
@@ -91,7 +100,7 @@ public:
 private:
     bool Reserve(SQInteger capacity) {
         if (capacity <= _capacity) return true;
-        if (capacity > sqstdMaxBlobSize || !sqMayAllocate(capacity - _capacity)) return false;
+        if (capacity > sqGrowthLimit(sqstdMaxBlobSize) || !sqMayAllocate(capacity - _capacity)) return false;
         // A size within the limits that memory cannot hold is "Out of memory", not a refused size.
         std::unique_ptr<unsigned char[]> bigger(new (std::nothrow) unsigned char[(size_t)capacity]);
         if (!bigger) throw std::bad_alloc();

@@ -1,5 +1,6 @@
 #include "squirrel/sqstdio.h"
 
+#include "squirrel/sqstdhost.h"
 #include "squirrel/sqstdregister.h"
 #include "squirrel/sqstdstream.h"
 
@@ -103,6 +104,8 @@ SQInteger FileConstructor(HSQUIRRELVM v) {
     sq_getstring(v, 2, &path);
     sq_getstring(v, 3, &mode);
     if (!IsValidMode(mode)) return sq_throwerror(v, "cannot open file");
+    const SQHostRequest request = mode[0] == 'r' && !strchr(mode, '+') ? SQHOST_READFILE : SQHOST_WRITEFILE;
+    if (!sqstd_hostadmits(v, request, "file", path)) return sq_throwerror(v, "cannot open file");
     FILE* handle = fopen(path, mode);
     if (!handle) return sq_throwerror(v, "cannot open file");
     return Attach(v, 1, handle, true);
@@ -131,6 +134,7 @@ SQInteger LoadFile(HSQUIRRELVM v) {
     SQBool raise = SQFalse;
     sq_getstring(v, 2, &path);
     if (sq_gettop(v) > 2) sq_tobool(v, 3, &raise);
+    if (!sqstd_hostadmits(v, SQHOST_READFILE, "loadfile", path)) return sq_throwerror(v, "cannot open file");
     if (SQ_FAILED(sqstd_loadfile(v, path, raise))) return SQ_ERROR;
     return 1;
 }
@@ -140,6 +144,7 @@ SQInteger DoFile(HSQUIRRELVM v) {
     SQBool raise = SQFalse;
     sq_getstring(v, 2, &path);
     if (sq_gettop(v) > 2) sq_tobool(v, 3, &raise);
+    if (!sqstd_hostadmits(v, SQHOST_READFILE, "dofile", path)) return sq_throwerror(v, "cannot open file");
     sq_push(v, 1);
     if (SQ_FAILED(sqstd_dofile(v, path, SQTrue, raise))) return SQ_ERROR;
     return 1;

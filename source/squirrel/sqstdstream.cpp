@@ -29,11 +29,10 @@ SQStream* sqstdGetStream(HSQUIRRELVM v, SQInteger idx) {
 
 namespace {
 
-// A number cut short by the end of the stream is not consumed: the position goes back.
+// A number cut short by the end of the stream is an error; the bytes there were are read, as
+// the language's streams do.
 SQInteger ReadExactly(HSQUIRRELVM v, SQStream* s, void* buffer, SQInteger size) {
-    SQInteger got = s->Read(buffer, size);
-    if (got == size) return SQ_OK;
-    if (got > 0) s->Seek(-got, 'c');
+    if (s->Read(buffer, size) == size) return SQ_OK;
     return sq_throwerror(v, "io error");
 }
 
@@ -110,8 +109,9 @@ SQInteger StreamWriteN(HSQUIRRELVM v) {
     }
 }
 
-// A short read gives a shorter blob; reading nothing at all (past the end) is an error. The
-// data is gathered in chunks so that a huge size costs nothing unless the data is there.
+// A short read gives a shorter blob; reading nothing at all (past the end, or a size of 0) is
+// an error, as in the language. The data is gathered in chunks so that a huge size costs nothing
+// unless the data is there.
 SQInteger StreamReadBlob(HSQUIRRELVM v) {
     SQStream* s = sqstdGetStream(v, 1);
     if (!s) return SQ_ERROR;
@@ -130,7 +130,7 @@ SQInteger StreamReadBlob(HSQUIRRELVM v) {
         data.resize(old + (size_t)(got > 0 ? got : 0));
         if (got < want) break;
     }
-    if (size > 0 && data.empty()) return sq_throwerror(v, "io error");
+    if (data.empty()) return sq_throwerror(v, "no data left to read");
     SQUserPointer blob = sqstd_createblob(v, (SQInteger)data.size());
     if (!blob) return SQ_ERROR;
     if (!data.empty()) memcpy(blob, data.data(), data.size());

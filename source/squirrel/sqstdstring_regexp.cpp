@@ -43,14 +43,11 @@ struct Subject {
     SQInteger start = 0;
 };
 
+// False when the start lies outside the text: as in the language, nothing is found there.
 bool GetSubject(HSQUIRRELVM v, Subject& s) {
     sq_getstringandsize(v, 2, &s.text, &s.len);
     if (sq_gettop(v) > 2) sq_getinteger(v, 3, &s.start);
-    if (s.start < 0 || s.start > s.len) {
-        sq_throwerror(v, "invalid starting position");
-        return false;
-    }
-    return true;
+    return s.start >= 0 && s.start <= s.len;
 }
 
 void SetInteger(HSQUIRRELVM v, const SQChar* name, SQInteger value) {
@@ -66,6 +63,12 @@ void PushRange(HSQUIRRELVM v, const Subject& s, const SQChar* begin, const SQCha
     SetInteger(v, "end", set ? (SQInteger)(end - s.text) : -1);
 }
 
+// As in the language, the text seems to begin where the search starts: ^ and \b hold there,
+// while the positions reported still count from the text's own start.
+bool Search(SQRex* rex, const Subject& s) {
+    return sqstdRexExecute(rex, s.text + s.start, s.text + s.start, s.text + s.len, false);
+}
+
 SQInteger RegexpMatch(HSQUIRRELVM v) {
     SQRex* rex = Self(v);
     if (!rex) return SQ_ERROR;
@@ -79,8 +82,7 @@ SQInteger RegexpSearch(HSQUIRRELVM v) {
     SQRex* rex = Self(v);
     if (!rex) return SQ_ERROR;
     Subject s;
-    if (!GetSubject(v, s)) return SQ_ERROR;
-    if (!sqstdRexExecute(rex, s.text, s.text + s.start, s.text + s.len, false)) return 0;
+    if (!GetSubject(v, s) || !Search(rex, s)) return 0;
     PushRange(v, s, rex->captures[0], rex->captures[1]);
     return 1;
 }
@@ -89,8 +91,7 @@ SQInteger RegexpCapture(HSQUIRRELVM v) {
     SQRex* rex = Self(v);
     if (!rex) return SQ_ERROR;
     Subject s;
-    if (!GetSubject(v, s)) return SQ_ERROR;
-    if (!sqstdRexExecute(rex, s.text, s.text + s.start, s.text + s.len, false)) return 0;
+    if (!GetSubject(v, s) || !Search(rex, s)) return 0;
     sq_newarray(v, 0);
     for (SQInteger i = 0; i < rex->groups; ++i) {
         PushRange(v, s, rex->captures[(size_t)i * 2], rex->captures[(size_t)i * 2 + 1]);

@@ -1,5 +1,6 @@
 #include "squirrel/sqstdsystem.h"
 
+#include "squirrel/sqstdhost.h"
 #include "squirrel/sqstdregister.h"
 
 #include <chrono>
@@ -28,8 +29,14 @@ SQInteger GetEnv(HSQUIRRELVM v) {
     return 1;
 }
 
+// A refused command answers as one that could not be started.
 SQInteger System(HSQUIRRELVM v) {
-    sq_pushinteger(v, (SQInteger)std::system(StringArg(v, 2)));
+    const SQChar* command = StringArg(v, 2);
+    if (!sqstd_hostadmits(v, SQHOST_RUNCOMMAND, "system", command)) {
+        sq_pushinteger(v, -1);
+        return 1;
+    }
+    sq_pushinteger(v, (SQInteger)std::system(command));
     return 1;
 }
 
@@ -45,7 +52,9 @@ SQInteger Time(HSQUIRRELVM v) {
 }
 
 SQInteger Remove(HSQUIRRELVM v) {
-    if (std::remove(StringArg(v, 2)) != 0) return sq_throwerror(v, "remove() failed");
+    const SQChar* path = StringArg(v, 2);
+    if (!sqstd_hostadmits(v, SQHOST_WRITEFILE, "remove", path) || std::remove(path) != 0)
+        return sq_throwerror(v, "remove() failed");
     return 0;
 }
 
@@ -53,6 +62,10 @@ SQInteger Remove(HSQUIRRELVM v) {
 SQInteger Rename(HSQUIRRELVM v) {
     const SQChar* from = StringArg(v, 2);
     const SQChar* to = StringArg(v, 3);
+    if (!sqstd_hostadmits(v, SQHOST_WRITEFILE, "rename", from) ||
+        !sqstd_hostadmits(v, SQHOST_WRITEFILE, "rename", to)) {
+        return sq_throwerror(v, "rename() failed");
+    }
     std::error_code ec;
     if (std::filesystem::exists(std::filesystem::symlink_status(to, ec))) {
         return sq_throwerror(v, "rename() failed: the target exists");

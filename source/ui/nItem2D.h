@@ -72,6 +72,19 @@ public:
     };
     const InheritedState& GetInheritedState(uint32_t stamp);
 
+    // The item's place in its scene's list, as the scene's stacking pass under the stamp numbered
+    // it; false when that pass did not (it numbers the parents it lists).
+    void SetStackingSlot(uint32_t stamp, uint32_t slot)
+    {
+        m_stackingStamp = stamp;
+        m_stackingSlot = slot;
+    }
+    bool GetStackingSlot(uint32_t stamp, uint32_t& slot) const
+    {
+        slot = m_stackingSlot;
+        return stamp != 0 && m_stackingStamp == stamp;
+    }
+
     float GetX() const { return m_position[0]; }
     float GetY() const { return m_position[1]; }
     void SetPosition(float x, float y);
@@ -129,4 +142,6 @@ private:
     bool m_matricesStale = true;
     uint32_t m_inheritedStamp = 0; // 0: never worked out
     InheritedState m_inherited;
+    uint32_t m_stackingStamp = 0; // 0: never numbered
+    uint32_t m_stackingSlot = 0;
 };

@@ -3,6 +3,7 @@
 #include "core/base/nLog.h"
 #include "core/picture/nPicture.h"
 #include "platform/nHID.h"
+#include "platform/nPlatform.h"
 #include "render/nEngineServices.h"
 #include "render/nFontPair.h"
 #include "render/nRenderer.h"
@@ -171,51 +172,6 @@ void nScene2D::ForgetItem(nItem2D* item)
     }
 }
 
-namespace
-{
-using ItemNode = nList<nItem2D*>::Node;
-
-// Puts the value of "from" in the node "to", which lies after it (forward) or before it, the
-// values between them moving one node toward "from": the order changes without a node freed or
-// allocated, so a move cannot fail.
-void MoveValue(ItemNode* from, ItemNode* to, bool forward)
-{
-    nItem2D* item = from->value;
-    for (; from != to; from = forward ? from->next : from->prev)
-        from->value = forward ? from->next->value : from->prev->value;
-    to->value = item;
-}
-
-bool IsBefore(const ItemNode* node, const ItemNode* other)
-{
-    for (; node; node = node->next)
-        if (node == other)
-            return true;
-    return false;
-}
-} // namespace
-
-// The list is drawn from the head, so the front is toward its tail.
-void nScene2D::MoveItemToFront(nItem2D* item, nItem2D* below)
-{
-    ItemNode* from = item ? m_items.Find(item) : nullptr;
-    ItemNode* anchor = below && below != item ? m_items.Find(below) : nullptr;
-    if (!from)
-        return;
-    const bool forward = !anchor || IsBefore(from, anchor);
-    MoveValue(from, !anchor ? m_items.GetTail() : forward ? anchor : anchor->next, forward);
-}
-
-void nScene2D::MoveItemToBack(nItem2D* item, nItem2D* above)
-{
-    ItemNode* from = item ? m_items.Find(item) : nullptr;
-    ItemNode* anchor = above && above != item ? m_items.Find(above) : nullptr;
-    if (!from)
-        return;
-    const bool forward = anchor && IsBefore(from, anchor);
-    MoveValue(from, !anchor ? m_items.GetHead() : forward ? anchor->prev : anchor, forward);
-}
-
 nItem2D* nScene2D::FindItemBySerial(int32_t serial) const
 {
     for (auto* node = m_items.GetHead(); node; node = node->next)
@@ -309,9 +265,7 @@ bool nScene2D::SetSkin(const char* const paths[Scene2DSkinPartCount], uint32_t b
     bool complete = true;
     for (uint32_t part = 0; part < Scene2DSkinPartCount; ++part)
     {
-        m_skin[part] = m_engine ? m_engine->LoadPicture(paths[part], false) : nullptr;
-        if (!m_skin[part])
-            nLogHolder::Get() << "[!] Skin picture '" << paths[part] << "' could not be loaded.\n";
+        m_skin[part] = LoadSkinPicture(nScene2DSkinPart(part), paths[part]);
         complete = complete && m_skin[part];
     }
     m_skinBackgroundColor = backgroundColor;
@@ -325,6 +279,29 @@ bool nScene2D::SetSkin(const char* const paths[Scene2DSkinPartCount], uint32_t b
         if (node->value->GetType() == Item2DWindow)
             static_cast<nWindow*>(node->value)->TakeNewSkin(former);
     return complete;
+}
+
+namespace
+{
+const char* const SkinRoles[Scene2DSkinPartCount] = {
+    "top edge",        "left edge",        "right edge",         "bottom edge",
+    "top-left corner", "top-right corner", "bottom-left corner", "bottom-right corner"};
+} // namespace
+
+// A picture the skin lacks is said in one line with its role, once a run for a missing file as
+// the loader says it: the skin claims the loader's line before asking for the picture.
+nPicture* nScene2D::LoadSkinPicture(nScene2DSkinPart part, const char* path)
+{
+    if (!m_engine)
+        return nullptr;
+    const nString name = nString(path).GetNormalizedPath();
+    const bool missing = !nPlatform::Get().GetIOSystem().Exists(name);
+    const bool news = !missing || m_engine->IsFirstMissing(name, "picture");
+    nPicture* picture = m_engine->LoadPicture(path, false);
+    if (!picture && news)
+        nLogHolder::Get() << "[!] Skin picture '" << path << "' (the " << SkinRoles[part] << ") could not be "
+                          << (missing ? "found" : "loaded") << ".\n";
+    return picture;
 }
 
 void nScene2D::ClearSkin()

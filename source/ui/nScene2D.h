@@ -119,11 +119,12 @@ public:
     // Unparents the item's children, forgets every reference to it, and deletes it. An item
     // that is not in the list is left alone after a "[*]" line.
     void DeleteItem(nItem2D* item);
-    // Drawn just over "below", or over every other item when it is null or not listed: the list
-    // is drawn from the head, so the item goes just after "below", or to the tail. The order of
-    // the z-orders and the stacking styles, which every frame applies, still comes first.
+    // Drawn just over "below", or over the other items it stacks among when "below" is null or not
+    // listed; its descendants go with it. Items stack as a tree (see StackItems), so "below" stands
+    // for its ancestor that stacks among the item's siblings, when it has one. The order of the
+    // z-orders and the stacking styles still comes first.
     void MoveItemToFront(nItem2D* item, nItem2D* below);
-    // Drawn just under "above" (just before it), or under every other item (at the head).
+    // Drawn just under "above", or under the other items it stacks among.
     void MoveItemToBack(nItem2D* item, nItem2D* above);
     const nList<nItem2D*>& GetItems() const { return m_items; }
     uint32_t GetItemCount() const { return m_items.GetCount(); }
@@ -154,8 +155,8 @@ public:
     void SetMouse(nHIDDevice* mouse) { m_mouse = mouse; }
 
     // Any null path fails at once, leaving the skin as it was; answers whether all eight
-    // pictures loaded, with a "[!]" line naming each that did not. Every window composes again,
-    // its title in the new skin's look.
+    // pictures loaded, with one "[!]" line naming each that did not and its role in the skin. Every window
+    // composes again, its title in the new skin's look.
     bool SetSkin(const char* const paths[Scene2DSkinPartCount], uint32_t backgroundColor, uint32_t titleColor,
                  int32_t titleTop, int32_t titleHeight, int32_t titleSize, const char* fontName);
     // Drops the picture from the engine's picture cache; false when it is not there.
@@ -200,9 +201,16 @@ protected:
 
 private:
     void SendUnitEvent(const char* name, nScriptObject* method, bool withFrameTime);
-    void SortByZOrder();
-    void ApplyStackingStyles();
+    // Puts the list in draw order, in nScene2D_stacking.cpp.
+    void StackItems();
+    void GroupForStacking(uint32_t stamp);
+    void SortStackingGroups();
+    // Answers how many items it placed.
+    uint32_t EmitStackingOrder();
+    // The ancestor-or-self of "anchor" that is a sibling of the item, else the anchor itself.
+    nItem2D* GetSiblingAnchor(const nItem2D* item, nItem2D* anchor) const;
     void ClearSkin();
+    nPicture* LoadSkinPicture(nScene2DSkinPart part, const char* path);
     // Drops every reference to the item (and, for a window, to its widgets).
     void ForgetItem(nItem2D* item);
     void ResetInput();
@@ -221,7 +229,8 @@ private:
     void SendButtonEvents();
     bool SendToWidgetChain(int32_t event);
     void HandleMouseDown(int32_t event);
-    bool PressDragsWindow() const;
+    bool PressDragsWindow(bool downTaken) const;
+    void StartDrag();
     void SendEnterLeave();
     bool CanCallScripts() const;
     // The record's cursor where the item is placed: in output pixels for a ResolutionInvariant
@@ -246,6 +255,7 @@ private:
     uint32_t m_lastStamp = 0;
     uint32_t m_drawStamp = 0;
     nItem2D* m_dragged = nullptr;
+    bool m_dragMoved = false; // the pointer moved since the drag began
     bool m_useRawClock = false;
     float m_internalWidth = DefaultInternalWidth;
     float m_internalHeight = DefaultInternalHeight;
@@ -260,6 +270,16 @@ private:
     nColor m_fadeColor{0.0f, 0.0f, 0.0f, 1.0f};
     nMatrix3 m_layerOffset;
     int32_t m_nextSerial = 0;
-    std::vector<nItem2D*> m_walk; // the order ApplyStackingStyles builds, kept between frames
+    // The stacking pass's buffers, kept between frames: the items in list order and their
+    // z-orders, the group each stacks in (a layer's top level, or below the item of a slot), the
+    // groups' members (slots) from each group's start, the order built, and the walk's pending
+    // slots.
+    std::vector<nItem2D*> m_stackingItems;
+    std::vector<float> m_stackingZOrders;
+    std::vector<uint32_t> m_stackingGroupOf;
+    std::vector<uint32_t> m_stackingGroupStart;
+    std::vector<uint32_t> m_stackingMembers;
+    std::vector<nItem2D*> m_stackingOrder;
+    std::vector<uint32_t> m_stackingPending;
     bool m_rendering = false;
 };

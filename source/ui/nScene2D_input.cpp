@@ -196,8 +196,13 @@ void nScene2D::SendButtonEvents()
     auto pressed = [this](int button) { return m_input.down[button] && !m_previousInput.down[button]; };
     if (m_dragged)
     {
-        if (released(nScene2DInput::Left))
-            m_dragged = nullptr;
+        m_dragMoved = m_dragMoved || m_input.x != m_previousInput.x || m_input.y != m_previousInput.y;
+        if (!released(nScene2DInput::Left))
+            return;
+        nItem2D* dragged = m_dragged;
+        m_dragged = nullptr;
+        if (!m_dragMoved)
+            CallWindowEvent(dragged, EventLeftMouseClick);
         return;
     }
     if (!m_input.widget.Get())
@@ -206,8 +211,8 @@ void nScene2D::SendButtonEvents()
             if (released(button) && m_input.window)
                 CallWindowEvent(m_input.window, m_input.window == m_previousInput.window ? ClickEvents[button]
                                                                                          : UpEvents[button]);
-        if (pressed(nScene2DInput::Left) && PressDragsWindow())
-            m_dragged = m_input.window;
+        if (pressed(nScene2DInput::Left) && PressDragsWindow(false))
+            StartDrag();
         return;
     }
     for (int button = 0; button < nScene2DInput::ButtonCount; ++button)
@@ -240,21 +245,26 @@ bool nScene2D::SendToWidgetChain(int32_t event)
     return CallWindowEvent(m_input.window, event);
 }
 
-// A left press on a Movable window drags it only where the press cannot begin a click: no widget
-// of the chain below the cursor handles the left click, down or up, and the window has no click
-// handler. A drag sends no click, so a button there would be dead. Locked items never drag.
-// The hit test answers the base widget anywhere in its window, so a press outside the base
-// widget's rectangle (the title band, the skin's edges) is on the window's frame, where no widget
-// begins a click.
-bool nScene2D::PressDragsWindow() const
+// A left press on a Movable window's title band always drags it: a drag released where it began
+// is the window's click. Elsewhere the press drags only where it cannot begin a click: nobody
+// took the button going down, no widget of the chain below the cursor handles the left click,
+// down or up, and the window has no click handler; a drag there would leave a button dead.
+// Locked items never drag. The hit test answers the base widget anywhere in its window, so a
+// press outside the base widget's rectangle (the skin's edges) is on the window's frame, where no
+// widget begins a click.
+bool nScene2D::PressDragsWindow(bool downTaken) const
 {
     nSprite2D* sprite = AsSprite(m_input.window);
-    if (!sprite || !sprite->HasStyle(StyleMovable) || sprite->HasStyle(StyleLocked) ||
-        sprite->FindHandler(EventLeftMouseClick))
+    if (!sprite || !sprite->HasStyle(StyleMovable) || sprite->HasStyle(StyleLocked))
         return false;
-    nWidget* below = m_input.widget.Get();
     float x = 0.0f, y = 0.0f;
     GetCursorFor(sprite, m_input, x, y);
+    if (nWindow* window = AsWindow(sprite);
+        window && Contains(window->MapToScreen(window->GetTitleBand()), x, y))
+        return true;
+    if (downTaken || sprite->FindHandler(EventLeftMouseClick))
+        return false;
+    nWidget* below = m_input.widget.Get();
     if (below && !Contains(below->GetScreenRect(*sprite), x, y))
         return true;
     for (nWidget* widget = below; widget; widget = widget->GetParent())
@@ -264,18 +274,19 @@ bool nScene2D::PressDragsWindow() const
     return true;
 }
 
-// A press nobody handled may start a drag (left) or shade the window (right). Locked items do
+// A left press may start a drag, a right press nobody handled shade the window. Locked items do
 // neither.
 void nScene2D::HandleMouseDown(int32_t event)
 {
-    if (SendToWidgetChain(event))
-        return;
+    const bool taken = SendToWidgetChain(event);
     if (event == EventLeftMouseDown)
     {
-        if (PressDragsWindow())
-            m_dragged = m_input.window;
+        if (PressDragsWindow(taken))
+            StartDrag();
         return;
     }
+    if (taken)
+        return;
     nItem2D* item = m_input.window;
     nSprite2D* sprite = AsSprite(item);
     if (!sprite || sprite->HasStyle(StyleLocked))
@@ -287,6 +298,12 @@ void nScene2D::HandleMouseDown(int32_t event)
     const bool wasShaded = window->IsShaded();
     window->SetShaded(!wasShaded);
     CallWindowEvent(window, wasShaded ? EventUnshade : EventShade);
+}
+
+void nScene2D::StartDrag()
+{
+    m_dragged = m_input.window;
+    m_dragMoved = false;
 }
 
 // The tree of a window that is both the current and the previous one is walked once, so each

@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 
 namespace
 {
@@ -41,8 +40,7 @@ void nScene2D::Render(bool skipScriptUpdate)
         if (nSprite2D* sprite = AsSprite(node->value))
             sprite->Update(step);
 
-    SortByZOrder();
-    ApplyStackingStyles();
+    StackItems();
 
     nRenderer* renderer = m_engine ? m_engine->GetRenderer() : nullptr;
     if (m_mouse)
@@ -86,71 +84,6 @@ float nScene2D::GetOutputAspect(nRenderer* renderer, float& width, float& height
     width = outputWidth ? float(outputWidth) : 1.0f;
     height = outputHeight ? float(outputHeight) : 1.0f;
     return renderer->GetGlobalAspectRatio();
-}
-
-// Bubble passes from the head, largest z-order first: equal z-orders keep their order.
-void nScene2D::SortByZOrder()
-{
-    bool swapped = true;
-    while (swapped)
-    {
-        swapped = false;
-        for (auto* node = m_items.GetHead(); node && node->next; node = node->next)
-            if (node->value->GetZOrder() < node->next->value->GetZOrder())
-            {
-                std::swap(node->value, node->next->value);
-                swapped = true;
-            }
-    }
-}
-
-namespace
-{
-enum StackingLayer
-{
-    StackedBehind,
-    StackedAmongOthers,
-    StackedOnTop,
-    StackingLayerCount,
-};
-
-// AlwaysOnTop wins over AlwaysBehind on an item that has both. An item without either stacks
-// with its nearest ancestor that has one: a plain child of a dialog on top is on top with it.
-StackingLayer GetStackingLayer(nItem2D* item, uint32_t stamp)
-{
-    const uint32_t stacking = item->GetInheritedState(stamp).stacking;
-    if (stacking & StyleAlwaysOnTop)
-        return StackedOnTop;
-    if (stacking & StyleAlwaysBehind)
-        return StackedBehind;
-    return StackedAmongOthers;
-}
-} // namespace
-
-// The list is drawn from the head, so AlwaysBehind items go first (under everything) and
-// AlwaysOnTop items last (over everything). A counting sort by layer keeps each layer in the order
-// the z-order sort left, so items of one z-order never trade places from frame to frame, and a
-// child listed after its parent stays over it.
-void nScene2D::ApplyStackingStyles()
-{
-    const uint32_t stamp = NextStamp();
-    size_t counts[StackingLayerCount] = {0, 0, 0};
-    for (auto* node = m_items.GetHead(); node; node = node->next)
-        ++counts[GetStackingLayer(node->value, stamp)];
-    for (size_t count : counts)
-        if (count == m_items.GetCount())
-            return; // one layer holds every item: the order stands
-    size_t next[StackingLayerCount] = {0, counts[StackedBehind],
-                                       counts[StackedBehind] + counts[StackedAmongOthers]};
-    m_walk.resize(m_items.GetCount());
-    for (auto* node = m_items.GetHead(); node; node = node->next)
-        m_walk[next[GetStackingLayer(node->value, stamp)]++] = node->value;
-    auto* node = m_items.GetHead();
-    for (nItem2D* item : m_walk)
-    {
-        node->value = item;
-        node = node->next;
-    }
 }
 
 nMatrix3 nScene2D::GetItemProjection(bool resolutionInvariant, nRenderer* renderer) const

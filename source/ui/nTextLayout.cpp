@@ -117,9 +117,28 @@ std::vector<nTextLine>& LineTable()
 struct LineState
 {
     nTextLine line;
+    int32_t descent = 0; // below the baseline
     int32_t size = 0;
     uint32_t previousGlyph = 0;
 };
+
+// A line without glyphs takes the height of the line before it, or of the first line after it
+// that has some.
+void GiveBlankLinesRoom(std::vector<nTextLine>& lines)
+{
+    for (size_t i = 1; i < lines.size(); ++i)
+        if (lines[i].count == 0)
+        {
+            lines[i].height = lines[i - 1].height;
+            lines[i].ascent = lines[i - 1].ascent;
+        }
+    for (size_t i = lines.size(); i-- > 1;)
+        if (lines[i - 1].count == 0 && lines[i - 1].height == 0)
+        {
+            lines[i - 1].height = lines[i].height;
+            lines[i - 1].ascent = lines[i].ascent;
+        }
+}
 
 void LogCommandError()
 {
@@ -262,7 +281,12 @@ const nTextLine* LayoutText(const char* text, const nTextAttributes& attributes,
             }
             const LineState before = state;
             state.line.width += kerning + advance + (tab ? 0 : Spacing(attributes.tracking, state.size));
-            state.line.height = std::max(state.line.height, metrics ? metrics->height : 0);
+            if (metrics)
+            {
+                state.line.ascent = std::max(state.line.ascent, metrics->ascent);
+                state.descent = std::max(state.descent, metrics->height - metrics->ascent);
+                state.line.height = state.line.ascent + state.descent;
+            }
             state.line.count += 1;
             state.previousGlyph = glyph;
             at += length;
@@ -281,6 +305,7 @@ const nTextLine* LayoutText(const char* text, const nTextAttributes& attributes,
         size = state.size;
         lines.push_back(state.line);
     }
+    GiveBlankLinesRoom(lines);
     lineCount = uint32_t(lines.size());
     return lines.data();
 }
@@ -372,29 +397,26 @@ nRect ComputeTextRect(const char* text, const nTextAttributes& attributes, const
 nRect RenderTextToPicture(nPicture& picture, const char* text, const nTextAttributes& attributes,
                           const nRect& rectangle, const nRect& clip)
 {
-    return RenderTextToPicture(picture, text, attributes, rectangle, clip,
-                               nTextPlacement{rectangle.Width(), clip});
+    return RenderTextToPicture(picture, text, attributes, rectangle, clip, rectangle.Width());
 }
 
 // Commands apply while drawing as they did in the layout; a justified line (all but the last)
 // spreads its free width over its spaces, and a line without spaces is left as it is. A tab keeps
 // the width the layout gave it, so a justified line still ends at the right edge.
 nRect RenderTextToPicture(nPicture& picture, const char* text, const nTextAttributes& attributes,
-                          const nRect& rectangle, const nRect& clip, const nTextPlacement& placement)
+                          const nRect& rectangle, const nRect& clip, int32_t wrapWidth)
 {
     nWindowSystemFont* font = attributes.font;
     if (!font || !text || !picture.HasPixels() || picture.GetBitsPerPixel() != 32 || picture.GetFloatFlag())
         return nRect{};
     uint32_t count = 0;
-    const nTextLine* lines = LayoutText(text, attributes, placement.wrapWidth, count);
+    const nTextLine* lines = LayoutText(text, attributes, wrapWidth, count);
     if (!lines)
         return nRect{};
     const nRect measured = MeasureLines(lines, count, attributes);
     const int32_t pictureHeight = int32_t(picture.GetHeight());
     const nRect area{std::max({clip.x0, 0}), std::max({clip.y0, 0}),
                      std::min(clip.x1, int32_t(picture.GetWidth())), std::min(clip.y1, pictureHeight)};
-    const nRect reachArea{area.x0, std::max({std::min(clip.y0, placement.reach.y0), 0}), area.x1,
-                          std::min(std::max(clip.y1, placement.reach.y1), pictureHeight)};
     const ChannelBytes channels = ChannelBytesOf(picture.GetFormat());
     uint8_t colour[4];
     for (int i = 0; i < 4; ++i)
@@ -403,7 +425,7 @@ nRect RenderTextToPicture(nPicture& picture, const char* text, const nTextAttrib
     const int64_t heading = Spacing(attributes.heading, size);
     const int64_t rectangleWidth = int64_t(rectangle.Width()) * 64;
     int64_t top = int64_t(rectangle.y0) * 64;
-    for (uint32_t i = 0; i < count && !reachArea.IsEmpty(); ++i)
+    for (uint32_t i = 0; i < count && !area.IsEmpty(); ++i)
     {
         const nTextLine& line = lines[i];
         int64_t pen = int64_t(rectangle.x0) * 64;
@@ -423,9 +445,7 @@ nRect RenderTextToPicture(nPicture& picture, const char* text, const nTextAttrib
         default:
             break;
         }
-        const int64_t baseline = top + line.height - line.height / 4;
-        const bool boxInsideClip = top >= int64_t(clip.y0) * 64 && top + line.height <= int64_t(clip.y1) * 64;
-        const nRect& lineArea = boxInsideClip ? reachArea : area;
+        const int64_t baseline = top + line.ascent;
         font->SetPixelSize(size);
         uint32_t previous = 0;
         int64_t offset = 0; // from the line's start, without the spaces justification adds
@@ -468,7 +488,7 @@ nRect RenderTextToPicture(nPicture& picture, const char* text, const nTextAttrib
             previous = metrics->index;
             if (const nGlyphBitmap* glyph = font->GetGlyphBitmap(metrics->index); glyph && glyph->width > 0)
                 BlendGlyph(picture, *glyph, int32_t((pen >> 6) + glyph->left),
-                           int32_t((baseline >> 6) - glyph->top), lineArea, colour, channels);
+                           int32_t((baseline >> 6) - glyph->top), area, colour, channels);
             const int64_t advance = metrics->advance + Spacing(attributes.tracking, size);
             pen += advance;
             offset += kerning + advance;

@@ -26,8 +26,12 @@ struct nTextCommand
 // Reads the inline command at text, which starts with "~~"; logs nothing.
 nTextCommand ParseTextCommand(const char* text);
 
-// One laid-out line: its bytes [start, end) of the text, its characters and spaces, and its width
-// and height in 1/64 pixel (the height is the tallest glyph's).
+// One laid-out line: its bytes [start, end) of the text, its characters and spaces, and its width,
+// height and baseline in 1/64 pixel. The line's box holds its glyphs: the baseline lies the
+// highest rise of a glyph (an accent, a capital) below the box's top, and the height reaches down
+// to the lowest glyph's bottom, so it is at least the tallest glyph's. A line without glyphs is
+// as high as the line before it (the first, as the line after it), so a blank line keeps a
+// line's room.
 struct nTextLine
 {
     size_t start = 0;
@@ -36,6 +40,7 @@ struct nTextLine
     int32_t spaces = 0;
     int64_t width = 0;
     int32_t height = 0;
+    int32_t ascent = 0;
 };
 
 // Breaks the text into lines within the rectangle's width (formats 1 and 2) and answers the
@@ -52,13 +57,7 @@ nRect ComputeTextRect(const char* text, const nTextAttributes& attributes, const
 // origin, or an empty one when the picture is not 32-bit or there is no font.
 nRect RenderTextToPicture(nPicture& picture, const char* text, const nTextAttributes& attributes,
                           const nRect& rectangle, const nRect& clip);
-// How a text measured in one rectangle and placed in another is drawn: its lines break at
-// wrapWidth, and a line whose box lies within the clip's rows draws its glyphs above and below
-// the clip as far as they reach, within the reach's rows (a capital's top stays whole).
-struct nTextPlacement
-{
-    int32_t wrapWidth = 0;
-    nRect reach;
-};
+// The same for a text measured in one rectangle and placed in another: its lines break at
+// wrapWidth, as they did when it was measured.
 nRect RenderTextToPicture(nPicture& picture, const char* text, const nTextAttributes& attributes,
-                          const nRect& rectangle, const nRect& clip, const nTextPlacement& placement);
+                          const nRect& rectangle, const nRect& clip, int32_t wrapWidth);

@@ -2,7 +2,6 @@
 
 #include "ui/nFontSystem.h"
 #include "ui/nTextLayout.h"
-#include "ui/nWindow.h"
 #include "ui/nWindowSystemFont.h"
 
 #include <algorithm>
@@ -97,9 +96,9 @@ void nTextWidget::Measure()
 
 // The text is laid out in the cell's width, placed in the cell by the widget's alignment and
 // drawn there; the lines break as they did when measured, since the wrapping width stays the
-// cell's. Nothing is drawn beside the cell, nor above or below it but the glyphs of lines inside
-// it, so the rectangle kept (for the hit test, enter and leave) is the part of the text inside
-// the cell: a text that overflows takes no clicks from its neighbours.
+// cell's. Nothing is drawn outside the cell, and each line's box holds its glyphs, so the
+// rectangle kept (for the hit test, enter and leave) is the part of the text inside the cell: a
+// text that overflows takes no clicks from its neighbours.
 void nTextWidget::Draw(nPicture& picture, int32_t x1, int32_t y1, int32_t x2, int32_t y2)
 {
     if (IsHidden())
@@ -110,21 +109,7 @@ void nTextWidget::Draw(nPicture& picture, int32_t x1, int32_t y1, int32_t x2, in
     const char* text = m_text.GetText() ? m_text.GetText() : "";
     const nRect measured = ComputeTextRect(text, m_attributes, cell);
     const nRect aligned = AlignInCell(measured.Width(), measured.Height(), cell);
-    RenderTextToPicture(picture, text, m_attributes, aligned, cell,
-                        nTextPlacement{cell.Width(), GetGlyphReach(cell)});
+    RenderTextToPicture(picture, text, m_attributes, aligned, cell, cell.Width());
     SetRect(InsideCell(aligned, cell));
     SetDirty(false);
-}
-
-// A text in a window's widget tree may reach into the rest of the window's widget area; any
-// other (the title band, a text in no window) stays in its cell.
-nRect nTextWidget::GetGlyphReach(const nRect& cell) const
-{
-    const nWidget* holder = this;
-    while (holder->GetPartOf())
-        holder = holder->GetPartOf();
-    const nWindow* window = holder->GetWindow();
-    if (!window || !window->GetBaseWidget() || !holder->IsDescendantOf(window->GetBaseWidget()))
-        return cell;
-    return window->GetWidgetArea();
 }

@@ -38,9 +38,6 @@ public:
     void SetFormat(int32_t format);
 
 private:
-    // The rows a line inside the cell may draw its glyphs in.
-    nRect GetGlyphReach(const nRect& cell) const;
-
     nString m_text;
     nTextAttributes m_attributes;
     int32_t m_measured[2] = {0, 0};

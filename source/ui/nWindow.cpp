@@ -193,14 +193,14 @@ void nWindow::ReportCacheRefusal()
 nRect nWindow::GetRect() const
 {
     nRect rect = nSprite2D::GetRect();
-    if (IsShaded() && GetScene())
+    if (IsFolded())
         rect.y1 = GetScene()->GetSkinHeight(Scene2DSkinTop);
     return rect;
 }
 
 float nWindow::GetDrawnHeight() const
 {
-    return IsShaded() && GetScene() ? float(GetScene()->GetSkinHeight(Scene2DSkinTop)) : GetHeight();
+    return IsFolded() ? float(GetScene()->GetSkinHeight(Scene2DSkinTop)) : GetHeight();
 }
 
 void nWindow::SetBaseWidget(nWidget* widget)
@@ -260,14 +260,25 @@ bool nWindow::SetBackgroundPicture(const char* path)
 
 bool nWindow::ShowsTitle() const
 {
-    const nScene2D* scene = GetScene();
-    return m_titleWidget && HasTitle() && scene && scene->GetSkinPicture(Scene2DSkinTopLeft) && m_cache &&
-           m_cache->HasPixels();
+    return m_titleWidget && HasTitleBand() && m_cache && m_cache->HasPixels();
 }
 
 bool nWindow::HasTitle() const
 {
     return !HasStyle(StyleNoTitleBar) && !m_backgroundPicture;
+}
+
+bool nWindow::HasTitleBand() const
+{
+    return HasTitle() && GetScene() && GetScene()->IsSkinComplete();
+}
+
+nRect nWindow::GetTitleBand() const
+{
+    if (!HasTitleBand())
+        return nRect{};
+    const nRect rect = GetRect();
+    return nRect{rect.x0, rect.y0, rect.x1, std::min(rect.y1, GetWidgetArea().y0)};
 }
 
 void nWindow::Invalidate()
@@ -336,7 +347,7 @@ void nWindow::Draw(nRenderer* renderer)
         const int32_t width = GetRect().x1 - scene->GetSkinWidth(Scene2DSkinTopRight) - x;
         m_titleWidget->Draw(*m_cache, x, y, x + width, y + scene->GetTitleHeight());
     }
-    if (composed && IsShaded())
+    if (composed && IsFolded())
         DarkenShadedBand();
     if (!renderer || !m_cache->HasPixels())
         return;
@@ -351,7 +362,7 @@ nRect nWindow::GetWidgetArea() const
     const nScene2D* scene = GetScene();
     const nRect rect = nSprite2D::GetRect();
     nRect area = rect;
-    if (scene && HasTitle() && scene->IsSkinComplete())
+    if (HasTitleBand())
     {
         area.x0 = scene->GetSkinWidth(Scene2DSkinTopLeft);
         area.y0 = scene->GetTitleHeight() + 4;

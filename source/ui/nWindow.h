@@ -28,7 +28,7 @@ public:
     void SetSize(float width, float height) override;
     bool ParseTag(nMetaTag& tag) override;
     nMetaTag* SerializeTag() override;
-    // A shaded window is as high as the scene's top skin picture.
+    // A shaded window with a title band is as high as the scene's top skin picture.
     nRect GetRect() const override;
     // Composes what is pending; without a renderer nothing reaches the screen (a forced layout).
     void Draw(nRenderer* renderer) override;
@@ -58,10 +58,18 @@ public:
     bool SetBackgroundPicture(const char* path);
     nPicture* GetBackgroundPicture() const { return m_backgroundPicture.Get(); }
     const nString& GetBackgroundPictureName() const { return m_backgroundPictureName; }
-    // A window has a title band unless it has NoTitleBar or a background picture.
+    // A window has a title unless it has NoTitleBar or a background picture.
     bool HasTitle() const;
+    // The title shows in a band across the window's top when the window has a title and the
+    // scene a complete skin; without a skin a window is its background colour alone.
+    bool HasTitleBand() const;
+    // The band's rows above the widget area, across the window; empty without a band.
+    nRect GetTitleBand() const;
     bool IsShaded() const { return HasFlag(SpriteFlagShaded); }
+    // A shaded window folds to its title band; without a band it is drawn whole, still shaded, and
+    // folds again when the band comes back.
     void SetShaded(bool shaded);
+    bool IsFolded() const { return IsShaded() && HasTitleBand(); }
     // Where the base widget is drawn, in the cache's pixels.
     nRect GetWidgetArea() const;
     // The base widget and the title must be drawn again and the cache composed.
@@ -83,7 +91,7 @@ private:
     int32_t GetCacheHeight() const;
     void ResizeCache(uint32_t width, uint32_t height);
     void CreateTitle();
-    // The title band is drawn: a title widget, a title and a skin with its top-left corner.
+    // The title band is drawn: a title widget, a band and a cache to draw it in.
     bool ShowsTitle() const;
     void ComposeSkin();
     void DrawWidgets();

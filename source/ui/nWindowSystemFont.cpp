@@ -79,6 +79,7 @@ const nGlyphMetrics* nWindowSystemFont::GetGlyphMetrics(uint32_t character)
         return nullptr;
     metrics.advance = int32_t(m_face->glyph->advance.x);
     metrics.height = int32_t(m_face->glyph->metrics.height);
+    metrics.ascent = int32_t(m_face->glyph->metrics.horiBearingY);
     if (m_metrics.size() >= MaxCachedMetrics)
         m_metrics.clear();
     return &m_metrics.emplace(key, metrics).first->second;

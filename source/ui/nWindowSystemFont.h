@@ -10,12 +10,14 @@
 struct FT_FaceRec_;
 struct FT_LibraryRec_;
 
-// A glyph's place in the face and its advance and height at one pixel size, in 1/64 pixel.
+// A glyph's place in the face and its advance, height and rise above the baseline (the top of
+// its box; an accent's lies above a capital's) at one pixel size, in 1/64 pixel.
 struct nGlyphMetrics
 {
     uint32_t index = 0;
     int32_t advance = 0;
     int32_t height = 0;
+    int32_t ascent = 0;
 };
 
 // A rendered glyph: 8-bit coverage rows, placed from the pen by left and up by top.

@@ -191,16 +191,18 @@ void nWindow::SetShaded(bool shaded)
         SetFlags(SpriteFlagShaded, false);
         return;
     }
+    SetFlags(SpriteFlagShaded, true);
+    if (!IsFolded())
+        return;
     DarkenShadedBand();
     UploadCacheTexture();
-    SetFlags(SpriteFlagShaded, true);
 }
 
 // The ten rows just above the bottom of the top skin picture fade out toward it.
 void nWindow::DarkenShadedBand()
 {
     nTexture* cache = m_cache.Get();
-    if (!cache || !cache->HasPixels() || !GetScene())
+    if (!cache || !cache->HasPixels() || !IsFolded())
         return;
     const int32_t top = GetScene()->GetSkinHeight(Scene2DSkinTop) - int32_t(ShadeRows);
     for (uint32_t row = 0; row < ShadeRows; ++row)

@@ -6,6 +6,7 @@
 #include "core/io/nIOCFile.h"
 #include "core/picture/nPictureIOCodec.h"
 #include "platform/nPlatform.h"
+#include "platform/nProgramDirectory.h"
 #include "viewer/Banner.h"
 
 MissingResources QuenvarViewerBase::s_missingResources;
@@ -72,6 +73,38 @@ void QuenvarViewerBase::AdmitCommandLinePaths()
     if (m_dataSourceKind == DataSourceArchive)
         m_workingDirectory->Admit(m_dataSourcePath);
     m_workingDirectory->Admit(m_raytraceOutputDirectory);
+}
+
+// Set before the first file of the content is read. The configuration was read already, as the
+// user's own file; scripts may not change what the next run reads from it, nor the program and the
+// core data, whose files and scripts every later run executes with the user's rights.
+void QuenvarViewerBase::ApplySandbox()
+{
+    if (!m_sandboxed)
+        return;
+    nIOSystem& files = nPlatform::Get().GetIOSystem();
+    nSandbox& sandbox = files.GetSandbox();
+    nString configuration;
+    files.GetNativePath(configuration, m_configurationPath);
+    sandbox.CloseToWrites(configuration, "the configuration file");
+    sandbox.CloseToWrites(m_raytraceOutputDirectory, "the -R output folder");
+    sandbox.CloseToWrites(GetProgramDirectory(), "the program's folder");
+    nString coreFolder;
+    if (const nIOBase* core = files.FindMount("@core/"); core && core->GetHostFolder(coreFolder))
+        sandbox.CloseToWrites(coreFolder, "the core data folder");
+    sandbox.Enable();
+    m_project.GetVM().SetSandbox(&sandbox);
+    nLogHolder::Get()
+        << "[H] Sandbox: scripts run no commands and reach files only inside the mounted folders.\n";
+}
+
+// The mount table outlives the run: a later run in this process starts with the user's rights.
+void QuenvarViewerBase::LiftSandbox()
+{
+    if (!m_sandboxed)
+        return;
+    m_project.GetVM().SetSandbox(nullptr);
+    nPlatform::Get().GetIOSystem().GetSandbox().Disable();
 }
 
 bool QuenvarViewerBase::MountHostDirectory(const char* root, const char* mountName)

@@ -157,6 +157,7 @@ protected:
     bool m_profiler = false;
     bool m_toolMode = false;
     bool m_safeMode = false;
+    bool m_sandboxed = false; // "-sandbox": content from anyone
     bool m_fullScreen = false;
     int32_t m_displayWidth = 800;
     int32_t m_displayHeight = 600;
@@ -192,6 +193,9 @@ private:
     // The renderer's settings are the configuration read by LoadConfiguration: the file is read,
     // and a fault in it reported, once.
     void CopyConfigurationToRenderer();
+    // "-sandbox": one policy for the file system and the script machine, from before content is read.
+    void ApplySandbox();
+    void LiftSandbox();
     void MountSearchPaths();
     void MountDataSource();
     bool OpenDataSource();

@@ -119,6 +119,12 @@ QuenvarViewerBase::OptionResult QuenvarViewerBase::ParseBaseOption(int argc, cha
              viewer.m_safeMode = true;
              return true;
          }},
+        {"-sandbox", 0, nullptr, nullptr,
+         [](Viewer& viewer, char**)
+         {
+             viewer.m_sandboxed = true;
+             return true;
+         }},
         {"-enable_profiler", 0, nullptr, nullptr,
          [](Viewer& viewer, char**)
          {

@@ -1,6 +1,7 @@
 #include "viewer/QuenvarViewerBase.h"
 
 #include "core/base/nLog.h"
+#include "platform/nPlatform.h"
 #include "raytracer/nRaytracer.h"
 
 #include <filesystem>
@@ -59,6 +60,8 @@ void QuenvarViewerBase::RaytraceFrame()
         raytracer->SetSettings(settings);
         const nString path = nString::Format("%s%s/out_%05u.tga", HostPrefix,
                                              m_raytraceOutputDirectory.GetText(), m_frameCount);
+        // The -R folder is closed to content, not to the frames the run writes there.
+        const nSandbox::HostWrites hostWrites(nPlatform::Get().GetIOSystem().GetSandbox());
         traced = raytracer->TraceToFile(path.GetText(), width, height, m_raytraceFailures == 0);
     }
     if (traced)

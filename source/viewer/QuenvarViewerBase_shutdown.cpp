@@ -48,6 +48,7 @@ bool QuenvarViewerBase::Shutdown()
     m_mixer = nullptr;
     m_fileMixer = nullptr;
     ReportRaytraceFailures();
+    LiftSandbox();
     // What content made the run hold at its most, so that a run can be checked against its budget.
     const nMemoryBudget& budget = nMemoryBudget::Run();
     nLogHolder::Get() << "The run's memory budget granted at most " << unsigned(budget.GetPeak()) << " of "

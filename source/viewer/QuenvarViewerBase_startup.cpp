@@ -92,6 +92,7 @@ void QuenvarViewerBase::LoadProfilerFonts()
 bool QuenvarViewerBase::Startup()
 {
     m_startupBegun = true;
+    ApplySandbox();
     MountSearchPaths();
     MountDataSource();
     PrepareRaytraceDirectory();

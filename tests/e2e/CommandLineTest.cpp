@@ -55,6 +55,9 @@ const char* const UsageText =
     "\n"
     "-safe_mode         : Enable renderer/mixer safe-mode.\n"
     "-fallback_disk_fs  : Fall back to the disk file system.\n"
+    "-sandbox           : Run content from anyone: scripts run no commands, reach files only\n"
+    "                     inside the mounted folders (no link out of them), and do not write\n"
+    "                     the configuration, the -R folder, the program or the core data.\n"
     "\n"
     "-enable_profiler   : Enable on-screen profiler.\n"
     "\n"
@@ -165,6 +168,7 @@ TEST_F(CommandLine, EveryOptionIsAcceptedOrRefusedWithItsOwnMessage)
         {"-tool_mode"},
         {"-fallback_disk_fs"},
         {"-safe_mode"},
+        {"-sandbox"},
         {"-enable_profiler"},
         {"-C", "my.cfg"},
         {"-f", "data"},

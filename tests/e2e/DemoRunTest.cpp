@@ -144,15 +144,17 @@ uint32_t GlaringDifferencesAroundTheBall(const Picture& traced, const Picture& g
 class DemoRun
 {
 public:
-    explicit DemoRun(const char* renderer)
+    explicit DemoRun(const char* renderer, const std::vector<std::string>& options = {})
     {
         std::filesystem::copy(KESTRUN_DEMO_DIR, Project(), std::filesystem::copy_options::recursive);
         // What an earlier run-demo.sh left in the source tree is not this run's output.
         std::filesystem::remove_all(Out());
         std::filesystem::create_directories(Out());
-        run = RunKestrun(directory.Path(), {"demo.ngp", "-P", "-f", Project().string(), "-CC",
-                                            KESTRUN_DATA_DIR "/core", "-r", renderer, "-m", "file", "-Mf",
-                                            (Out() / "demo.wav").string()});
+        std::vector<std::string> arguments = {"demo.ngp", "-P", "-f", Project().string(), "-CC",
+                                              KESTRUN_DATA_DIR "/core", "-r", renderer, "-m", "file", "-Mf",
+                                              (Out() / "demo.wav").string()};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        run = RunKestrun(directory.Path(), arguments);
     }
 
     std::filesystem::path Project() const { return directory.Path() / "demo"; }
@@ -200,6 +202,13 @@ TEST(DemoRun, TheBundledDemoRunsHeadlessToItsEnd)
     const DemoRun demo("none");
     demo.ExpectTheGamePlayedOut();
     EXPECT_FALSE(std::filesystem::exists(demo.Out() / "frame_1.tga")) << "nothing to grab without a display";
+}
+
+// Content from anyone: the demo needs nothing the sandbox refuses.
+TEST(DemoRun, TheBundledDemoRunsToItsEndInTheSandbox)
+{
+    const DemoRun demo("none", {"-sandbox"});
+    demo.ExpectTheGamePlayedOut();
 }
 
 // A scene that does not load comes back as a handle to nothing: the demo says so and ends, rather

@@ -182,3 +182,142 @@ TEST(MenuPointerGlRun, AResolutionInvariantWindowTakesTheClicksWhereItIsDrawn)
     EXPECT_EQ(ScriptLines(run.output), (std::vector<std::string>{"hud clicked", "100: true", "200: false"}))
         << run.output;
 }
+
+namespace
+{
+// A Movable window with the demo's skin (title band 24 pixels high, the widget area below it) at
+// (20, 20) that raises itself on a click, under a second window it overlaps. The pointer drags it
+// by its title band by (40, 40), presses and releases on the band without moving, then drags it
+// by its body, where its click handler keeps it from moving.
+const char* const RaiseScript = R"(
+class S extends PointerScene {
+  raised = null;
+
+  function OnSetup(s) {
+    local ui = SceneGetUI(s);
+    UISetInternalResolution(ui, 320, 240);
+    UseDemoSkin(ui);
+    raised = UIAddWindow(ui, 1, 20, 20, 160, 120);
+    WindowSetTitle(raised, "Raise");
+    WindowAddStyle(raised, StyleMovable);
+    WindowSetEventHandler(raised, EventLeftMouseClick, function(e, t) {
+      WindowMoveToFront(t.window);
+      print("raised");
+    });
+    WindowSetTitle(UIAddWindow(ui, 2, 120, 60, 160, 120), "Other");
+  }
+
+  function Report() {
+    local at = WindowGetPosition(raised);
+    print("at " + at.x.tointeger() + " " + at.y.tointeger());
+  }
+
+  function MakeWalk() {
+    return PointerWalk([Move([60, 30]), Press(true), Move([100, 70]), Press(false), Do(Report.bindenv(this)),
+                        Press(true), Press(false), Do(Report.bindenv(this)),
+                        Move([80, 160]), Press(true), Move([90, 170]), Press(false), Do(Report.bindenv(this)),
+                        Move([310, 230])]);
+  }
+}
+)";
+} // namespace
+
+// A Movable window that raises itself on a click still drags by its title band; a press and release
+// there without moving is its click; elsewhere its click handler keeps it in place.
+TEST(MenuPointerGlRun, AMovableWindowWithAClickHandlerDragsByItsTitleBandAndAStillPressIsItsClick)
+{
+    if (const std::string unavailable = PointerRunUnavailable(); !unavailable.empty())
+        GTEST_SKIP() << unavailable;
+    TemporaryDirectory directory;
+    const KestrunRun run = RunPointerScene(directory, RaiseScript);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.find("[!]"), std::string::npos) << run.output;
+    EXPECT_EQ(ScriptLines(run.output),
+              (std::vector<std::string>{"at 60 60", "raised", "at 60 60", "raised", "at 60 60"}))
+        << run.output;
+}
+
+namespace
+{
+// A dark green window with the demo's skin titled "Options", its "Apply" text at the top right of
+// its widgets, is shaded with a right click on its title band; then a skin whose bottom-right
+// corner is missing is set, twice. The frame is grabbed shaded and after each skin.
+const char* const BrokenSkinScript = R"(
+function Grab(name)
+{
+    local g = PictureNew();
+    RendererGrabDisplayToPicture(g_render, g);
+    print("saved " + PictureSaveTGA(g, name));
+}
+
+class S extends PointerScene {
+  ui = null;
+  window = null;
+
+  function OnSetup(s) {
+    ui = SceneGetUI(s);
+    UISetInternalResolution(ui, 320, 240);
+    UseDemoSkin(ui);
+    window = UIAddWindow(ui, 1, 40, 40, 200, 120);
+    WindowSetTitle(window, "Options");
+    WindowSetBackgroundColor(window, 0xFF004000);
+    local sizer = UIAddVerticalSizerWidget(ui, 2);
+    local apply = UIAddStaticTextWidget(ui, 3, "Apply", "Default");
+    TextSetColor(apply, 255, 255, 255, 255);
+    WidgetSetHAlign(apply, WidgetAlignRight);
+    WidgetSetVAlign(apply, WidgetAlignTop);
+    SizerAddWidget(sizer, CastToWidget(apply));
+    WindowSetBaseWidget(window, sizer);
+  }
+
+  function BreakSkin() {
+    print("complete " + UISetSkin(ui, "skin_top.tga", "skin_left.tga", "skin_right.tga", "skin_bottom.tga",
+          "skin_top_left.tga", "skin_top_right.tga", "skin_bottom_left.tga", "missing_corner.tga", 0xFF302418,
+          0xFFFFFFFF, 4, 20, 15, "Default"));
+  }
+
+  function MakeWalk() {
+    return PointerWalk([Move([140, 50]), ["click 3", null, null, null], Do(function() { Grab("shaded.tga"); }),
+                        Do(BreakSkin.bindenv(this)), Do(BreakSkin.bindenv(this)), Move([310, 230])]);
+  }
+
+  function Done() { Grab("broken.tga"); }
+}
+)";
+
+using FrameGrab::WhitePixels;
+} // namespace
+
+// A skin with a picture that does not load leaves a shaded window unskinned: its background
+// colour, whole, with its widgets and no title across them; the picture is named once, with its
+// role.
+TEST(MenuPointerGlRun, ASkinMissingAPictureLeavesAShadedWindowInItsOwnColourWithNothingAcrossIt)
+{
+    if (const std::string unavailable = PointerRunUnavailable(); !unavailable.empty())
+        GTEST_SKIP() << unavailable;
+    TemporaryDirectory directory;
+    const KestrunRun run = RunPointerScene(directory, BrokenSkinScript);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(ScriptLines(run.output),
+              (std::vector<std::string>{"saved true", "complete false", "complete false", "saved true"}))
+        << run.output;
+    EXPECT_EQ(CountOccurrences(run.output, "missing_corner.tga"), 1u) << run.output;
+    EXPECT_EQ(CountOccurrences(
+                  run.output,
+                  "[!] Skin picture 'missing_corner.tga' (the bottom-right corner) could not be found.\n"),
+              1u)
+        << run.output;
+
+    // Shaded under the whole skin, the band shows the centred title and nothing below it.
+    const std::string shaded = FrameGrab::ReadGrab(directory.Path() / "shaded.tga");
+    ASSERT_EQ(shaded.size(), 18u + FrameGrab::Width * FrameGrab::Height * 4u) << run.output;
+    EXPECT_GT(WhitePixels(shaded, 90, 40, 190, 64), 20) << "the title";
+    FrameGrab::ExpectNear(FrameGrab::PixelAt(shaded, 140, 140), {0, 0, 0}, 8, "below the shaded band");
+
+    const std::string broken = FrameGrab::ReadGrab(directory.Path() / "broken.tga");
+    ASSERT_EQ(broken.size(), 18u + FrameGrab::Width * FrameGrab::Height * 4u) << run.output;
+    EXPECT_EQ(WhitePixels(broken, 90, 40, 190, 64), 0) << "a title across the widgets";
+    EXPECT_GT(WhitePixels(broken, 190, 40, 240, 64), 20) << "the Apply text";
+    FrameGrab::ExpectNear(FrameGrab::PixelAt(broken, 140, 140), {0, 64, 0}, 8, "the window's own colour");
+    FrameGrab::ExpectNear(FrameGrab::PixelAt(broken, 60, 50), {0, 64, 0}, 8, "the band's place");
+}

@@ -144,18 +144,19 @@ TEST(MessagesRun, HeadingsCarryTheirPrefixAndPassTheHeadingFilter)
     EXPECT_TRUE(HasLine(run.output, "[S] 0 0 0")) << run.output;
 }
 
-// A scene's OnSetup runs before the scene builds its bodies: what it gives a body then is lost, and
-// the log says so once per call, naming the item and the event to use. An item of mode None never
-// gets a body. The reset after set-up clears what OnSetupDone gives; what the scene's OnReset gives
-// reaches the first update, as the line says.
+// A scene's set-up builds its bodies and keeps the motion given meanwhile; a body loaded into a
+// scene that is already set up has none until a set-up builds it, so what it is given then is lost,
+// and the log says so once per call, naming the item and when to give it. An item of mode None never
+// gets a body.
 TEST(MessagesRun, MotionGivenBeforeTheBodiesAreBuiltIsReportedWithTheEventToUse)
 {
     TemporaryDirectory directory;
+    directory.WriteFile("s.nms", "<NML=1.0>\n<Scene=<ScriptUnit=<Script=\"s.nut\"><Class=\"Main\">><Items>>");
     directory.WriteFile(
-        "s.nms", "<NML=1.0>\n<Scene=<ScriptUnit=<Script=\"s.nut\"><Class=\"Main\">><Items="
-                 "<MObject=<MItem=<Id=\"Box\"><UId=1><Active><PhysicItem=<Mode=\"Dynamic\"><Shapes=<PhysicShape="
-                 "<Type=\"Box\">>>>><Object=<Item>>>"
-                 "<MObject=<MItem=<Id=\"Mark\"><UId=2><Active>><Object=<Item>>>>>");
+        "more.nms", "<NML=1.0>\n<Scene=<Items="
+                    "<MObject=<MItem=<Id=\"Box\"><UId=1><Active><PhysicItem=<Mode=\"Dynamic\"><Shapes=<PhysicShape="
+                    "<Type=\"Box\">>>>><Object=<Item>>>"
+                    "<MObject=<MItem=<Id=\"Mark\"><UId=2><Active>><Object=<Item>>>>>");
     directory.WriteFile("s.nut", R"(class Main {
   function Give(s, name) {
     local item = SceneFindItem(s, name);
@@ -164,21 +165,23 @@ TEST(MessagesRun, MotionGivenBeforeTheBodiesAreBuiltIsReportedWithTheEventToUse)
     ItemSetLinearVelocity(item, Vector(0, 1, 0));
     ItemSetAngularVelocity(item, Vector(0, 1, 0));
   }
-  function OnSetup(s) { Give(s, "Box"); Give(s, "Mark"); }
-  function OnSetupDone(s) { Give(s, "Box"); }
-  function OnReset(s) { ItemSetLinearVelocity(SceneFindItem(s, "Box"), Vector(0, 3, 0)); }
-  function OnUpdate(s) { print("velocity " + ItemGetLinearVelocity(SceneFindItem(s, "Box")).y); SceneEnd(s); }
+  function OnUpdate(s) {
+    print("loaded " + SceneFromNML(s, "more.nms"));
+    Give(s, "Box");
+    Give(s, "Mark");
+    SceneEnd(s);
+  }
 }
 )");
     const KestrunRun run = RunKestrunIn(directory, {"s.nms", "-r", "none", "-m", "none", "-CC", CoreData});
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(CountOccurrences(run.output, "[*] Item 'Box' has no physics body yet, so this impulse, force or "
-                                           "velocity is lost: give it from the scene's OnReset on, once the scene "
-                                           "has built its bodies and reset them.\n"),
+                                           "velocity is lost: give it once the scene's set-up has begun (from its "
+                                           "OnPreSetup on), which builds its bodies.\n"),
               4u)
         << run.output;
     EXPECT_EQ(CountOccurrences(run.output, "[*] Item '"), 4u) << run.output;
-    EXPECT_EQ(ScriptLines(run.output), std::vector<std::string>{"velocity 3"}) << run.output;
+    EXPECT_EQ(ScriptLines(run.output), std::vector<std::string>{"loaded true"}) << run.output;
 }
 
 // NML escapes nothing, so a text whose last backslash would take the closing quote cannot be saved;

@@ -1,4 +1,4 @@
-#include "e2e/KestrunProcess.h"
+#include "e2e/PhysicsScenes.h"
 
 #include <gtest/gtest.h>
 
@@ -11,41 +11,10 @@
 
 namespace
 {
-const std::string CoreData = KESTRUN_DATA_DIR "/core";
-
-std::string Position(float x, float y, float z)
-{
-    return "<Position=<X=" + std::to_string(x) + "><Y=" + std::to_string(y) + "><Z=" + std::to_string(z) + ">>";
-}
-
-// A managed object with one box shape of the given size and mass.
-std::string Body(const std::string& name, int uid, const std::string& mode, const std::string& size, float mass,
-                 const std::string& position)
-{
-    return "<MObject=<MItem=<Id=\"" + name + "\"><UId=" + std::to_string(uid) + "><Active><PhysicItem=<Mode=\"" +
-           mode + "\"><Shapes=<PhysicShape=<Type=\"Box\"><Dimensions=" + size + "><Mass=" + std::to_string(mass) +
-           ">>>>><Object=<Item=" + position + ">>>";
-}
-
-// A matrix that only moves, as a constraint's pivot.
-std::string Pivot(const char* name, float x, float y, float z)
-{
-    return std::string("<") + name +
-           "=<R0=<X=1.0><Y=0.0><Z=0.0><W=0.0>><R1=<X=0.0><Y=1.0><Z=0.0><W=0.0>><R2=<X=0.0><Y=0.0><Z=1.0><W=0.0>>"
-           "<R3=<X=" +
-           std::to_string(x) + "><Y=" + std::to_string(y) + "><Z=" + std::to_string(z) + "><W=1.0>>>";
-}
-
 std::string Hinge(const std::string& name, int uid, const std::string& pivotA, const std::string& pivotB)
 {
     return "<MConstraint=<MItem=<Id=\"" + name + "\"><UId=" + std::to_string(uid) +
            "><Active>><Constraint=<Type=\"Hinge\">" + pivotA + pivotB + ">>";
-}
-
-std::string SceneOf(const std::string& items, const std::string& constraints = "")
-{
-    return "<NML=1.0>\n<Scene=<ScriptUnit=<Script=\"s.nut\"><Class=\"Main\">><Items=" + items +
-           "><Constraints=" + constraints + ">>\n";
 }
 
 const char* const Helpers = R"(
@@ -59,8 +28,7 @@ function Distance(s, name, x, y) {
 
 KestrunRun RunScene(const std::string& scene, const std::string& script)
 {
-    return RunKestrunWithFiles({{"s.nms", scene}, {"s.nut", std::string(Helpers) + script}},
-                               {"s.nms", "-r", "none", "-m", "none", "-CC", CoreData});
+    return RunPhysicsScene(scene, std::string(Helpers) + script);
 }
 
 // The whole lines that start with the prefix ("[!] ", "[*] "), in order.

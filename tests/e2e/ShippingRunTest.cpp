@@ -135,6 +135,43 @@ TEST(ArchiveTool, PacksAFolderAsItsFilesAndListsThemAsTheFolderHoldsThem)
     EXPECT_FALSE(fs::exists(directory.Path() / "x.vxa"));
 }
 
+// The paths of the tool's command line are the user's: absolute, or leading out of the working
+// folder, they are taken as given, as Kestrun takes the paths of its own command line.
+TEST(ArchiveTool, TakesAbsolutePathsAndPathsAboveTheWorkingFolder)
+{
+    TemporaryDirectory directory;
+    const fs::path game = directory.Path() / "game";
+    WriteAll(game / "scene.nms", "<NML=1.0>\n<Scene=<Items>>\n");
+    WriteAll(game / "sub" / "a.txt", "a");
+    fs::create_directories(directory.Path() / "work");
+    const fs::path work = directory.Path() / "work";
+    const std::string absolute = (directory.Path() / "abs" / "game.vxa").string();
+
+    struct Step
+    {
+        std::vector<std::string> arguments;
+        fs::path archive;
+    };
+    const Step steps[] = {
+        {{"pack", game.string(), absolute}, absolute},
+        {{"pack", "../game", "../up/game.vxa"}, directory.Path() / "up" / "game.vxa"},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.arguments[1] + " " + step.arguments[2]);
+        const KestrunRun packed = RunArchiveTool(work, step.arguments);
+        ASSERT_EQ(packed.exitCode, 0) << packed.output;
+        EXPECT_TRUE(fs::exists(step.archive));
+        EXPECT_FALSE(fs::exists(step.archive.string() + ".packing"));
+    }
+    for (const std::string& archive : {absolute, std::string("../up/game.vxa")})
+    {
+        const KestrunRun listed = RunArchiveTool(work, {"list", archive});
+        ASSERT_EQ(listed.exitCode, 0) << listed.output;
+        EXPECT_EQ(Listed(listed.output), FilesOf(game)) << listed.output;
+    }
+}
+
 // The README's steps: the core data and the game's files in one folder with the bootstrap file,
 // packed into ship/native/000.vxa, Kestrun and the launcher copied beside it.
 class ShippingFolder

@@ -84,3 +84,104 @@ TEST(StackingGlRun, AnAlwaysOnTopWindowOrOneMovedToTheFrontIsDrawnOverThePlainOn
     for (const auto& point : expected)
         FrameGrab::ExpectNear(FrameGrab::PixelAt(grab, point.x, point.y), point.colour, 8, point.where);
 }
+
+namespace
+{
+// Three red parents, each with a green child window over its middle: the first is moved to the
+// front, the second given z-order -5, and the third, AlwaysOnTop, made after its child, which is
+// then given to it. The pointer clicks each child's middle before and after those operations, and
+// each time the frame is grabbed.
+const char* const TreeScript = R"(
+function AddPane(ui, id, name, x, y, size, colour)
+{
+    local pane = UIAddWindow(ui, id, x, y, size, size);
+    WindowSetStyle(pane, StyleNoDecoration);
+    WindowSetBackgroundColor(pane, colour);
+    WindowSetEventHandler(pane, EventLeftMouseClick, function(e, t) { print("clicked " + name); });
+    return pane;
+}
+
+function Grab(name)
+{
+    local g = PictureNew();
+    RendererGrabDisplayToPicture(g_render, g);
+    print("saved " + PictureSaveTGA(g, name));
+}
+
+class S extends PointerScene {
+  fronted = null;
+  sunk = null;
+  onTop = null;
+  late = null;
+
+  function OnSetup(s) {
+    local ui = SceneGetUI(s);
+    UISetInternalResolution(ui, 320, 240);
+    fronted = AddPane(ui, 1, "fronted parent", 10, 40, 90, 0xFF0000FF);
+    WindowSetParent(AddPane(ui, 2, "fronted child", 20, 20, 40, 0xFF00FF00), fronted);
+    sunk = AddPane(ui, 3, "sunk parent", 115, 40, 90, 0xFF0000FF);
+    WindowSetParent(AddPane(ui, 4, "sunk child", 20, 20, 40, 0xFF00FF00), sunk);
+    late = AddPane(ui, 5, "late child", 240, 60, 40, 0xFF00FF00);
+    onTop = AddPane(ui, 6, "late parent", 220, 40, 90, 0xFF0000FF);
+    WindowAddStyle(onTop, StyleAlwaysOnTop);
+  }
+
+  function ClickChildren() {
+    return [Move([50, 80]), Press(true), Press(false), Move([155, 80]), Press(true), Press(false),
+            Move([260, 80]), Press(true), Press(false), Move([310, 230])];
+  }
+
+  function MakeWalk() {
+    local steps = ClickChildren();
+    steps.append(Do(function() { Grab("before.tga"); }));
+    steps.append(Do(function() {
+      WindowMoveToFront(fronted);
+      WindowSetZOrder(sunk, -5);
+      WindowSetParent(late, onTop);
+      WindowSetPosition(late, 20, 20);
+    }.bindenv(this)));
+    steps.extend(ClickChildren());
+    return PointerWalk(steps);
+  }
+
+  function Done() { Grab("after.tga"); }
+}
+)";
+} // namespace
+
+// A child window is drawn over its parent and takes the clicks there, whatever the parent's place
+// in the list, z-order or stacking style.
+TEST(StackingGlRun, AChildWindowStaysOverItsParentMovedToTheFrontSunkOrMadeAfterIt)
+{
+    if (const std::string unavailable = PointerRunUnavailable(); !unavailable.empty())
+        GTEST_SKIP() << unavailable;
+    TemporaryDirectory directory;
+    const KestrunRun run = RunPointerScene(directory, TreeScript);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.find("[!]"), std::string::npos) << run.output;
+    EXPECT_EQ(ScriptLines(run.output),
+              (std::vector<std::string>{"clicked fronted child", "clicked sunk child", "clicked late parent",
+                                        "saved true", "clicked fronted child", "clicked sunk child",
+                                        "clicked late child", "saved true"}))
+        << run.output;
+
+    const FrameGrab::Pixel red{255, 0, 0};
+    const FrameGrab::Pixel green{0, 255, 0};
+    const struct
+    {
+        const char* grab;
+        uint32_t x;
+        FrameGrab::Pixel child;
+    } expected[] = {
+        {"before.tga", 50, green}, {"before.tga", 155, green}, {"before.tga", 260, red},
+        {"after.tga", 50, green},  {"after.tga", 155, green},  {"after.tga", 260, green},
+    };
+    for (const auto& point : expected)
+    {
+        const std::string grab = FrameGrab::ReadGrab(directory.Path() / point.grab);
+        ASSERT_EQ(grab.size(), 18u + FrameGrab::Width * FrameGrab::Height * 4u) << point.grab;
+        const std::string where = std::string(point.grab) + " at x " + std::to_string(point.x);
+        FrameGrab::ExpectNear(FrameGrab::PixelAt(grab, point.x, 80), point.child, 8, where + ", the child");
+        FrameGrab::ExpectNear(FrameGrab::PixelAt(grab, point.x - 25, 50), red, 8, where + ", the parent");
+    }
+}

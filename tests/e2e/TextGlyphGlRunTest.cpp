@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -83,28 +85,23 @@ bool ReadLine(const std::string& output, const std::string& label, int* values, 
     return true;
 }
 
-bool IsWhite(const FrameGrab::Pixel& pixel)
-{
-    return pixel[0] > 200 && pixel[1] > 200 && pixel[2] > 200;
-}
+using FrameGrab::WhitePixels;
 
 // Whether any pixel of the column within the rows [y0, y1) is white.
 bool WhiteColumn(const std::string& grab, int x, int y0, int y1)
 {
-    for (int y = y0; y < y1; ++y)
-        if (IsWhite(FrameGrab::PixelAt(grab, uint32_t(x), uint32_t(y))))
-            return true;
-    return false;
+    return WhitePixels(grab, x, y0, x + 1, y1) > 0;
 }
 
-class TextGlyphGlRun : public ::testing::Test
+// Runs a scene whose script (class S) grabs its frame, in a window of 320 x 240.
+class TextGrabRun : public ::testing::Test
 {
 protected:
-    void SetUp() override
+    void Grab(const char* script)
     {
         if (!std::getenv("DISPLAY"))
             GTEST_SKIP() << "no display";
-        directory.WriteFile("s.nut", TextScript);
+        directory.WriteFile("s.nut", script);
         directory.WriteFile("engine.cfg", "<NML=1.0>\n<Width=320><Height=240>\n");
         directory.WriteFile("s.nms",
                             "<NML=1.0>\n<Scene=<ScriptUnit=<Script=\"s.nut\"><Class=\"S\">><Items>>\n");
@@ -115,18 +112,23 @@ protected:
     KestrunRun run;
     std::string grab;
 };
+
+class TextGlyphGlRun : public TextGrabRun
+{
+protected:
+    void SetUp() override { Grab(TextScript); }
+};
 } // namespace
 
 // Run by CTest under a virtual X server (tests/e2e/CMakeLists.txt); elsewhere it has no display.
-TEST_F(TextGlyphGlRun, ATopAlignedCapitalKeepsTheRowsAboveItsLineBox)
+TEST_F(TextGlyphGlRun, ATopAlignedCapitalIsWholeAtTheTopOfItsLineBox)
 {
     int capital[3] = {0, 0, 0}; // the line box's top-left corner and height
     ASSERT_TRUE(ReadLine(run.output, "capital", capital, 3)) << run.output;
-    int white = 0;
-    for (int y = capital[1] - 8; y < capital[1]; ++y)
-        for (int x = capital[0]; x < capital[0] + 30; ++x)
-            white += IsWhite(FrameGrab::PixelAt(grab, uint32_t(x), uint32_t(y)));
-    EXPECT_GT(white, 10) << "above the line box at " << capital[0] << ", " << capital[1];
+    EXPECT_EQ(WhitePixels(grab, capital[0], capital[1] - 8, capital[0] + 30, capital[1]), 0)
+        << "above the line box at " << capital[0] << ", " << capital[1];
+    EXPECT_GT(WhitePixels(grab, capital[0], capital[1], capital[0] + 30, capital[1] + 2), 10)
+        << "the capital's top at " << capital[0] << ", " << capital[1];
 }
 
 TEST_F(TextGlyphGlRun, ATabIsAGapUpToFourSpaceWidths)
@@ -151,4 +153,113 @@ TEST_F(TextGlyphGlRun, ATabIsAGapUpToFourSpaceWidths)
     EXPECT_GE(x, x0 + fourSpaces - 1) << "gap from " << aEnd;
     EXPECT_LE(x, x0 + fourSpaces + 6) << "gap from " << aEnd;
     EXPECT_GE(x - aEnd, fourSpaces / 2);
+}
+
+namespace
+{
+// White text in dark windows without decoration, each a sizer holding one top-aligned text: "Options"
+// at size 28 in a window 40 high at (10, 10); an accented line at size 24 in a window at (170, 10)
+// and the same letters without accents in its twin at (170, 60); the score table at size 24 at
+// (10, 60).
+const char* const LinesScript = R"(
+function AddText(ui, id, text, size, x, y, width, height)
+{
+    local window = UIAddWindow(ui, id, x, y, width, height);
+    WindowSetStyle(window, StyleNoDecoration);
+    WindowSetBackgroundColor(window, 0xFF202020);
+    local sizer = UIAddVerticalSizerWidget(ui, id * 10);
+    local widget = UIAddStaticTextWidget(ui, id * 10 + 1, text, "Default");
+    TextSetSize(widget, size);
+    TextSetColor(widget, 255, 255, 255, 255);
+    WidgetSetHAlign(widget, WidgetAlignLeft);
+    WidgetSetVAlign(widget, WidgetAlignTop);
+    SizerAddWidget(sizer, CastToWidget(widget));
+    WindowSetBaseWidget(window, sizer);
+}
+
+class S {
+  frames = 0;
+
+  function OnSetup(s) {
+    local ui = SceneGetUI(s);
+    UISetInternalResolution(ui, 320, 240);
+    AddText(ui, 1, "Options", 28, 10, 10, 140, 40);
+    AddText(ui, 2, "\xC3\x89t\xC3\xA9 \xC3\x85re", 24, 170, 10, 140, 40);
+    AddText(ui, 3, "Ete Are", 24, 170, 60, 140, 40);
+    AddText(ui, 4, "SCORE 200\n\nHIGH SCORES\n1. P1 500", 24, 10, 60, 150, 110);
+  }
+
+  function OnRenderUI(s) {
+    if (++frames != 3) return;
+    local g = PictureNew();
+    RendererGrabDisplayToPicture(g_render, g);
+    print("saved " + PictureSaveTGA(g, "grab.tga"));
+    SceneEnd(s);
+  }
+}
+)";
+
+// The first and the last row of [y0, y1) with a white pixel within [x0, x1), or y1 when there is
+// none.
+int FirstWhiteRow(const std::string& grab, int x0, int y0, int x1, int y1)
+{
+    for (int y = y0; y < y1; ++y)
+        if (WhitePixels(grab, x0, y, x1, y + 1) > 0)
+            return y;
+    return y1;
+}
+
+int LastWhiteRow(const std::string& grab, int x0, int y0, int x1, int y1)
+{
+    for (int y = y1 - 1; y >= y0; --y)
+        if (WhitePixels(grab, x0, y, x1, y + 1) > 0)
+            return y;
+    return y1;
+}
+
+class TextLinesGlRun : public TextGrabRun
+{
+protected:
+    void SetUp() override { Grab(LinesScript); }
+};
+} // namespace
+
+// The text's first line starts two rows (the sizer's margin) into its window: nothing of it is
+// cut at the window's top edge.
+TEST_F(TextLinesGlRun, AOneLineTextOfSize28KeepsItsTopRowInAWindow40High)
+{
+    EXPECT_EQ(WhitePixels(grab, 10, 10, 150, 12), 0) << "the window's top rows";
+    EXPECT_EQ(FirstWhiteRow(grab, 10, 10, 150, 50), 12);
+}
+
+// Accents over the first line are drawn whole, inside the window, with the capitals under them
+// lower than in the twin without accents.
+TEST_F(TextLinesGlRun, AccentsAboveTheFirstTopAlignedLineAreWhole)
+{
+    EXPECT_EQ(WhitePixels(grab, 170, 10, 310, 12), 0) << "the window's top rows";
+    EXPECT_EQ(FirstWhiteRow(grab, 170, 10, 310, 50), 12);
+    EXPECT_EQ(FirstWhiteRow(grab, 170, 60, 310, 100), 62);
+    EXPECT_GE(LastWhiteRow(grab, 170, 10, 310, 50) + 50, LastWhiteRow(grab, 170, 60, 310, 100) + 4)
+        << "the capitals under the accents";
+}
+
+// The four lines of the size-24 table, one blank, take at least four times the tallest glyph's
+// height (18 rows in the default font): the blank line is a gap of a line between the first line
+// and the third.
+TEST_F(TextLinesGlRun, LinesOfSize24AdvanceAtLeastTheirTallestGlyph)
+{
+    std::vector<std::pair<int, int>> bands; // [first, last] rows with white
+    for (int y = 60; y < 170; ++y)
+    {
+        if (WhitePixels(grab, 10, y, 160, y + 1) == 0)
+            continue;
+        if (!bands.empty() && bands.back().second == y - 1)
+            bands.back().second = y;
+        else
+            bands.emplace_back(y, y);
+    }
+    ASSERT_GE(bands.size(), 2u);
+    EXPECT_GE(bands[0].second - bands[0].first + 1, 18) << "the first line";
+    EXPECT_GE(bands[1].first - bands[0].second - 1, 18) << "the blank line's room";
+    EXPECT_GE(bands.back().second - bands[0].first + 1, 4 * 18) << "the four lines";
 }

@@ -146,14 +146,39 @@ TEST_F(WriteTargetRun, APathThatClimbsOutOfItsRootIsRefused)
                               "open 'view@cfile/" + away + "/a.nml'.\n[!] Could not access file '" + away + "/a.nml'.\n"),
               std::string::npos)
         << run.output;
-    EXPECT_NE(run.output.find("[!] 'data-free/../../" + away + "/e.tga' leads out of the mounted directory 'data'; "
-                              "refused.\n[!] Cannot write to"),
-              std::string::npos)
+    // A write refused so is said in that one line: no folder it would need, no outside place it was
+    // "tried at". The document's load that follows says its own refusal.
+    const std::string refusedE = "[!] 'data-free/../../" + away + "/e";
+    const std::string outOfData = "' leads out of the mounted directory 'data'; refused.\n";
+    const std::string threeRefusals =
+        refusedE + ".tga" + outOfData + refusedE + ".nml" + outOfData + refusedE + ".nml" + outOfData;
+    EXPECT_NE(run.output.find(threeRefusals), std::string::npos)
         << run.output;
+    EXPECT_EQ(run.output.find("was tried at"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("[!] Cannot write to"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("[!] Failed to open nml output"), std::string::npos) << run.output;
     ASSERT_EQ(landed.size(), 1u) << "only the file the test put there";
     EXPECT_EQ(landed[0].filename(), "b.nml");
     EXPECT_TRUE(fs::exists(directory.Path() / "inside.tga"));
     EXPECT_TRUE(fs::exists(directory.Path() / "data/inside.tga"));
     EXPECT_TRUE(framed) << "the -R folder named on the command line";
+}
+} // namespace
+
+namespace
+{
+// The command line may name any host path: the mixer's file above the data folder is written there
+// without a word of refusal, though the mount table does not take that path.
+TEST(WriteTargetCommandLine, TheMixerFileAboveTheDataFolderIsWrittenWithoutARefusal)
+{
+    TemporaryDirectory directory;
+    directory.WriteFile("work/data/s.nms", SceneFile);
+    directory.WriteFile("work/data/s.nut", "class S { function OnUpdate(s) { SceneEnd(s); } }\n");
+    const std::vector<std::string> arguments = {"s.nms", "-r", "none", "-m", "file", "-Mf", "../mix.wav",
+                                                "-f", "data", "-CC", CoreData};
+    const KestrunRun run = RunKestrun(directory.Path() / "work", arguments);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(fs::exists(directory.Path() / "mix.wav"));
+    EXPECT_EQ(run.output.find("[!]"), std::string::npos) << run.output;
 }
 } // namespace

@@ -54,6 +54,19 @@ inline Pixel PixelAt(const std::string& grab, uint32_t x, uint32_t y)
     return PixelAt(grab, Width, Height, x, y);
 }
 
+// The pixels of the grab within [x0, x1) x [y0, y1) whose three channels are all above 200.
+inline int WhitePixels(const std::string& grab, int x0, int y0, int x1, int y1)
+{
+    int white = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+        {
+            const Pixel pixel = PixelAt(grab, uint32_t(x), uint32_t(y));
+            white += pixel[0] > 200 && pixel[1] > 200 && pixel[2] > 200;
+        }
+    return white;
+}
+
 inline std::string PixelText(const Pixel& pixel)
 {
     return "(" + std::to_string(pixel[0]) + ", " + std::to_string(pixel[1]) + ", " + std::to_string(pixel[2]) + ")";

@@ -1,10 +1,14 @@
+#include "squirrel/sqarray.h"
+#include "squirrel/sqlimits.h"
 #include "squirrel/sqmem.h"
+#include "squirrel/sqstate.h"
 #include "squirrel/sqstdblob.h"
 #include "squirrel/sqstdio.h"
 #include "squirrel/sqstdmath.h"
 #include "squirrel/sqstdstring.h"
 #include "squirrel/sqstdsystem.h"
 #include "squirrel/squirrel.h"
+#include "squirrel/sqtable.h"
 #include "squirrel/sqvm.h"
 
 #include <cstddef>
@@ -24,6 +28,12 @@
 // megabytes, not hundreds. Nothing may write, remove or rename host
 // files or run commands: those functions are taken out and `file` opens one scratch file for
 // reading, whatever it is given.
+//
+// Every growth limit of the machine (elements of an array, slots of a table, bytes of a text or a
+// blob) is lowered to GrowthLimit items, far below the memory bound, so that short scripts reach
+// each limit's check; an array or a table found holding more than that is a finding (a growth that
+// skipped its check). Containers are looked at whenever what scripts hold has grown by a few
+// kilobytes since the last look, and once more when the script ends.
 
 namespace
 {
@@ -31,7 +41,12 @@ namespace
 constexpr uint64_t LineEventBudget = 5000;
 constexpr size_t CompiledTextBound = 64 * 1024;
 constexpr int64_t MemoryBound = int64_t(16) << 20;
+constexpr int64_t GrowthLimit = 1024;
+// Growth since the last look that makes the next line event look at the containers again: less
+// than any container past the limit holds.
+constexpr int64_t GrowthBetweenLooks = GrowthLimit * 8;
 uint64_t lineEvents = 0;
+int64_t fewestBytesSinceLook = 0;
 
 // Made on first use, so that a plain program replaying inputs has it as the fuzzer does, and
 // removed when the process ends.
@@ -59,9 +74,37 @@ const std::string& ScratchPath()
     return file.path;
 }
 
+void CheckContainersWithinLimits(SQSharedState* state)
+{
+    for (SQRefCounted* object = state->_chain; object; object = object->_next)
+    {
+        int64_t held = 0;
+        if (const auto* array = dynamic_cast<const SQArray*>(object))
+            held = array->Size();
+        else if (const auto* table = dynamic_cast<const SQTable*>(object))
+            held = table->Count();
+        if (held > GrowthLimit)
+        {
+            std::fprintf(stderr, "a container holds %lld items, past its limit of %lld\n",
+                         static_cast<long long>(held), static_cast<long long>(GrowthLimit));
+            std::abort();
+        }
+    }
+}
+
 void CountLineEvent(HSQUIRRELVM vm, SQInteger type, const SQChar*, SQInteger, const SQChar*)
 {
-    if (type == 'l' && (++lineEvents > LineEventBudget || sqLiveBytesOverLimit()))
+    if (type != 'l')
+        return;
+    const int64_t held = sqLiveBytes();
+    if (held < fewestBytesSinceLook)
+        fewestBytesSinceLook = held;
+    if (held - fewestBytesSinceLook > GrowthBetweenLooks)
+    {
+        CheckContainersWithinLimits(vm->_ss);
+        fewestBytesSinceLook = held;
+    }
+    if (++lineEvents > LineEventBudget || sqLiveBytesOverLimit())
         vm->_stopRequest = true;
 }
 
@@ -149,6 +192,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ConfineHostAccess(vm);
     sq_pop(vm, 1);
     sqSetLiveBytesLimit(sqLiveBytes() + MemoryBound);
+    sqLowerGrowthLimitsForTests(GrowthLimit);
+    fewestBytesSinceLook = sqLiveBytes();
     if (SQ_SUCCEEDED(sq_compilebuffer(vm, reinterpret_cast<const SQChar*>(data), static_cast<SQInteger>(size),
                                       "fuzz", SQTrue)))
     {
@@ -156,7 +201,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         sq_call(vm, 1, SQFalse, SQTrue);
         sq_pop(vm, 1);
     }
+    CheckContainersWithinLimits(vm->_ss);
     sq_close(vm);
+    sqLowerGrowthLimitsForTests(0);
     sqSetLiveBytesLimit(0);
     return 0;
 }

@@ -44,7 +44,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const nRect area{0, 0, 64, 64};
     ComputeTextRect(text.c_str(), attributes, area);
     RenderTextToPicture(picture, text.c_str(), attributes, nRect{-8, 4, 40, 60}, area);
-    RenderTextToPicture(picture, text.c_str(), attributes, nRect{-8, 4, 40, 60}, nRect{0, 10, 64, 50},
-                        nTextPlacement{48, nRect{0, -20, 64, 90}});
+    RenderTextToPicture(picture, text.c_str(), attributes, nRect{-8, 4, 40, 60}, nRect{0, 10, 64, 50}, 48);
     return 0;
 }

@@ -261,8 +261,10 @@ TEST_F(BulletItem, VehicleWheelsFollowTheirReferenceMatrices)
     car->VehicleGetWheelMatrix(wheel, 1);
     nMatrix4 body;
     car->GetMatrix(body);
-    const nVector offset = wheel.GetTranslation() - body.GetTranslation();
-    EXPECT_NEAR(std::sqrt(1.0f + 1.5f * 1.5f), std::sqrt(offset.x * offset.x + offset.z * offset.z), 0.05f);
+    // In the body's axes, since the chassis leans towards its smallest wheel and may still rock.
+    const nVector offset = wheel.GetTranslation().MulMatrix4(body.InverseAffine());
+    EXPECT_NEAR(1.0f, offset.x, 0.05f);
+    EXPECT_NEAR(1.5f, offset.z, 0.05f);
     EXPECT_LT(offset.y, -0.3f);
     EXPECT_FALSE(car->IsSleeping()); // vehicles are never deactivated
 

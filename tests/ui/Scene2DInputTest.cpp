@@ -237,8 +237,8 @@ TEST_F(Scene2DInput, APressThatCanBeAClickDoesNotDragTheWindow)
 }
 
 // The base widget is below the cursor anywhere in its skinned window, but a press outside its
-// rectangle (the title band, the skin's edges) is on no widget: it drags the window even when
-// the base widget handles the click. A base widget that hears the press itself keeps it.
+// rectangle (the skin's edges) is on no widget: it drags the window even when the base widget
+// handles the click. A press on the title band always drags, after the base widget heard it.
 TEST_F(Scene2DInput, APressOnTheFrameOfASkinnedWindowDragsItWhateverItsBaseWidgetHandles)
 {
     SetGreySkin();
@@ -252,7 +252,7 @@ TEST_F(Scene2DInput, APressOnTheFrameOfASkinnedWindowDragsItWhateverItsBaseWidge
         {"the title band", 1, 150, 105, true},
         {"the skin's left edge", 1, 103, 150, true},
         {"the base widget, which handles the click", 1, 150, 150, false},
-        {"the title band, the base widget hearing the press", 4, 150, 105, false},
+        {"the title band, the base widget hearing the press", 4, 150, 105, true},
     };
     Lines expected;
     for (const auto& row : cases)
@@ -268,11 +268,59 @@ TEST_F(Scene2DInput, APressOnTheFrameOfASkinnedWindowDragsItWhateverItsBaseWidge
         Frame(row.x + 10, row.y, true);
         Frame(row.x + 10, row.y);
         EXPECT_FLOAT_EQ(window->GetX(), row.drags ? 110.0f : 100.0f);
-        if (!row.drags)
+        if (!row.drags || row.baseEvent == EventLeftMouseDown)
             expected.push_back("event " + std::to_string(row.baseEvent) + " 13:w");
         scene->DeleteItem(window);
     }
     EXPECT_EQ(ScriptLines(), expected);
+}
+
+// A Movable window with a click handler of its own (one that raises it, say) drags by its title
+// band; a press there released without the pointer moving is its click, once. Elsewhere its click
+// handler keeps it still, as does a band it does not show.
+TEST_F(Scene2DInput, AMovableWindowWithAClickHandlerDragsByItsTitleBandAndAStillPressThereClicksIt)
+{
+    SetGreySkin();
+    nWindow* window = AddWindow("w", 100, 100, 200, 100);
+    window->AddStyle(StyleMovable);
+    Listen(*window, {EventLeftMouseClick});
+    const struct
+    {
+        const char* description;
+        int32_t x, y, toX;
+        float movedTo;
+        bool clicks;
+    } cases[] = {
+        {"dragged by the band", 150, 105, 170, 120.0f, false},
+        {"pressed and released on the band", 170, 105, 170, 120.0f, true},
+        {"moved away and back on the band", 170, 105, 170, 120.0f, false},
+        {"pressed in the body", 170, 150, 190, 120.0f, true},
+    };
+    size_t clicks = 0;
+    for (const auto& row : cases)
+    {
+        SCOPED_TRACE(row.description);
+        Frame(row.x, row.y);
+        Frame(row.x, row.y, true);
+        if (std::string(row.description).starts_with("moved away"))
+            Frame(row.x + 30, row.y, true);
+        Frame(row.toX, row.y, true);
+        Frame(row.toX, row.y);
+        EXPECT_EQ(scene->GetDraggedWindow(), nullptr);
+        EXPECT_FLOAT_EQ(window->GetX(), row.movedTo);
+        clicks += row.clicks;
+        EXPECT_EQ(ScriptLines().size(), clicks);
+    }
+
+    // Without a complete skin the window shows no band: a press at its top is in its body.
+    const char* paths[Scene2DSkinPartCount] = {"missing.tga", "skin1.tga", "skin2.tga", "skin3.tga",
+                                               "skin4.tga",   "skin5.tga", "skin6.tga", "skin7.tga"};
+    EXPECT_FALSE(scene->SetSkin(paths, 0xFF000000u, 0xFFFFFFFFu, 0, 8, 16, "Default"));
+    Frame(150, 105);
+    Frame(150, 105, true);
+    EXPECT_EQ(scene->GetDraggedWindow(), nullptr);
+    Frame(150, 105);
+    EXPECT_EQ(ScriptLines().size(), clicks + 1);
 }
 
 // The title band of an 8-pixel skin stays below the cursor while the window is shaded.

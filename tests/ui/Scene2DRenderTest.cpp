@@ -2,7 +2,9 @@
 
 #include "geometry/nTexture.h"
 #include "script/binding/nScriptRegistrar.h"
+#include "support/TextCount.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -196,6 +198,110 @@ TEST_F(Scene2DRender, AnItemMovedToTheFrontIsDrawnOverTheOthersOfItsZOrder)
         EXPECT_EQ(DrawnNames(), row.drawn) << row.move;
         EXPECT_EQ(scene->GetWindowBelowCursor()->GetName().GetText(), row.drawn[2]) << row.move;
     }
+}
+
+// Items stack as a tree: a child is drawn just after its parent, over it, whatever the parent's
+// place in the list, z-order or style, and takes the cursor there; moving, re-ordering or restyling
+// a window carries its descendants; siblings go by z-order, then by list place.
+TEST_F(Scene2DRender, AChildIsDrawnOverItsParentAndMovesWithIt)
+{
+    nSprite2D* parent = TexturedSprite("parent", 100, 100, 100, 100);
+    nSprite2D* child = TexturedSprite("child", 10, 10, 40, 40);
+    child->SetParent(parent);
+    nSprite2D* grandchild = TexturedSprite("grandchild", 5, 5, 10, 10);
+    grandchild->SetParent(child);
+    nSprite2D* other = TexturedSprite("other", 100, 100, 100, 100);
+    nSprite2D* otherChild = TexturedSprite("other child", 0, 0, 10, 10);
+    otherChild->SetParent(other);
+    nSprite2D* late = TexturedSprite("late", 400, 100, 40, 40);
+    nSprite2D* dialog = TexturedSprite("dialog", 380, 80, 100, 100);
+    dialog->AddStyle(StyleAlwaysOnTop);
+    const struct
+    {
+        const char* change;
+        std::function<void()> apply;
+        Lines drawn;
+    } cases[] = {
+        {"as made", [] {}, {"parent", "child", "grandchild", "other", "other child", "late", "dialog"}},
+        {"the parent moved to the front",
+         [&] { scene->MoveItemToFront(parent, nullptr); },
+         {"other", "other child", "late", "parent", "child", "grandchild", "dialog"}},
+        {"the parent sunk to z-order -5",
+         [&] { parent->SetZOrder(-5.0f); },
+         {"other", "other child", "late", "parent", "child", "grandchild", "dialog"}},
+        {"a later sibling of a larger z-order",
+         [&]
+         {
+             parent->SetZOrder(0.5f);
+             nSprite2D* sibling = TexturedSprite("sibling", 0, 0, 10, 10);
+             sibling->SetParent(parent);
+             sibling->SetZOrder(0.9f);
+         },
+         {"other", "other child", "late", "parent", "sibling", "child", "grandchild", "dialog"}},
+        {"the parent moved to the back",
+         [&] { scene->MoveItemToBack(parent, nullptr); },
+         {"parent", "sibling", "child", "grandchild", "other", "other child", "late", "dialog"}},
+        {"the parent moved to the front of the other's child",
+         [&] { scene->MoveItemToFront(parent, otherChild); },
+         {"other", "other child", "parent", "sibling", "child", "grandchild", "late", "dialog"}},
+        {"the parent moved to the back of the other's child",
+         [&] { scene->MoveItemToBack(parent, otherChild); },
+         {"parent", "sibling", "child", "grandchild", "other", "other child", "late", "dialog"}},
+        {"a child made before its parent on top",
+         [&] { late->SetParent(dialog); },
+         {"parent", "sibling", "child", "grandchild", "other", "other child", "dialog", "late"}},
+        {"the parent AlwaysBehind",
+         [&] { parent->AddStyle(StyleAlwaysBehind); },
+         {"parent", "sibling", "child", "grandchild", "other", "other child", "dialog", "late"}},
+        {"the parent on top",
+         [&] { parent->SetStyle(StyleAlwaysOnTop); },
+         {"other", "other child", "parent", "sibling", "child", "grandchild", "dialog", "late"}},
+        {"the child on its own behind",
+         [&] { child->AddStyle(StyleAlwaysBehind); },
+         {"child", "grandchild", "other", "other child", "parent", "sibling", "dialog", "late"}},
+    };
+    for (const auto& row : cases)
+    {
+        row.apply();
+        Frame(120, 120);
+        EXPECT_EQ(DrawnNames(), row.drawn) << row.change;
+    }
+    // Over the parent's middle, the child drawn there is below the cursor; moving the parent
+    // carries it.
+    child->RemoveStyle(StyleAlwaysBehind);
+    Frame(120, 120);
+    EXPECT_EQ(scene->GetWindowBelowCursor(), grandchild);
+    parent->SetPosition(500, 500);
+    Frame(520, 520);
+    EXPECT_EQ(scene->GetWindowBelowCursor(), grandchild);
+
+    // A parent cannot go over its own descendant: the order stands, said in one line.
+    const Lines before = DrawnNames();
+    scene->MoveItemToFront(parent, grandchild);
+    scene->MoveItemToBack(parent, grandchild);
+    EXPECT_EQ(DrawnNames(), before);
+    EXPECT_EQ(CountOccurrences(log.text,
+                               "[*] 2D item 'parent' cannot be drawn over 'grandchild', one of its own "
+                               "descendants.\n"),
+              1u);
+}
+
+// A chain of items as deep as a file can make, each listed before its parent, is stacked parent
+// first without recursion.
+TEST_F(Scene2DRender, ADeepChainOfItemsStacksParentFirst)
+{
+    constexpr int Count = 30000;
+    std::vector<nItem2D*> made;
+    for (int index = 0; index < Count; ++index)
+    {
+        made.push_back(AddSprite("link", 0, 0, 1, 1));
+        if (index > 0)
+            made[size_t(index) - 1]->SetParent(made.back());
+    }
+    scene->Render(true);
+    auto* node = scene->GetItems().GetHead();
+    for (auto item = made.rbegin(); item != made.rend(); ++item, node = node->next)
+        ASSERT_EQ(node->value, *item) << made.rend() - item;
 }
 
 TEST_F(Scene2DRender, AQuadShowsTheUsedPartOfItsTextureAtItsEffectiveOpacity)

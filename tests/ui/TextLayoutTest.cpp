@@ -156,13 +156,19 @@ TEST_F(TextLayout, LinesBreakInsideWideWordsAtNewlinesAndByColumns)
     EXPECT_EQ(Lines("abc", 1000), (std::vector<std::string>{"a", "b", "c"}));
 }
 
-TEST_F(TextLayout, LinesOfSpacesAreEmptyAndTheTableHasNoLimit)
+// A blank line keeps a line's room: the height of the line before it, or, first, of the one after.
+TEST_F(TextLayout, LinesOfSpacesAreEmptyButAsHighAsTheirNeighboursAndTheTableHasNoLimit)
 {
     uint32_t count = 0;
     const nTextLine* lines = LayoutText("a\n   \nb", attributes, 100, count);
     ASSERT_EQ(count, 3u);
     EXPECT_EQ(lines[1].count, 0);
-    EXPECT_EQ(lines[1].height, 0);
+    EXPECT_GT(lines[0].height, 0);
+    EXPECT_EQ(lines[1].height, lines[0].height);
+    lines = LayoutText("\n\n~~Size(32)A", attributes, 100, count);
+    ASSERT_EQ(count, 3u);
+    EXPECT_EQ(lines[0].height, lines[2].height);
+    EXPECT_EQ(lines[1].height, lines[2].height);
 
     std::string many;
     for (int i = 0; i < 3000; ++i)
@@ -269,12 +275,52 @@ TEST_F(TextLayout, TrackingHeadingAndTheBaseline)
     attributes.heading = 4; // one pixel per line
     EXPECT_EQ(ComputeTextRect("ab\ncd", attributes, rect).Height(), two.Height() + 2);
     attributes.heading = 0;
+}
 
-    nPicture picture;
-    Render(picture, "x", 64);
-    const int32_t lineHeight = ComputeTextRect("x", attributes, rect).Height();
-    const int32_t lowest = LowestCoveredRow(picture);
-    EXPECT_NEAR(lineHeight - (lowest + 1), lineHeight / 4, 1);
+// A line's box holds its glyphs: the highest (an accent over a capital) starts at its top and the
+// lowest ends at its bottom, so nothing of a line is drawn over its neighbours or cut by a cell
+// that holds its box; the box is at least the tallest glyph's height.
+TEST_F(TextLayout, ALineBoxHoldsItsGlyphsAccentsAndDescendersIncluded)
+{
+    const nRect wide{0, 0, 1000, 1000};
+    for (int32_t size : {16, 24, 28})
+        for (const char* text : {"x", "Ag", "\xC3\x89t\xC3\xA9", "\xC3\x85rg", "Options"})
+        {
+            SCOPED_TRACE(std::string(text) + " at " + std::to_string(size));
+            attributes.size = size;
+            const nRect box = ComputeTextRect(text, attributes, wide);
+            nPicture picture;
+            ASSERT_TRUE(picture.Allocate(200, 100, PixelFormatBGRA8));
+            picture.Fill(0.0f, 0.0f, 0.0f, 0.0f);
+            RenderTextToPicture(picture, text, attributes, nRect{0, 20, 200, 100}, nRect{0, 0, 200, 100});
+            EXPECT_NEAR(TopmostCoveredRow(picture), 20, 1);
+            EXPECT_NEAR(LowestCoveredRow(picture), 20 + box.Height() - 1, 1);
+            int32_t width = 0, tallest = 0;
+            fonts.font->GetTextExtent(text, size, width, tallest);
+            EXPECT_GE(box.Height(), tallest);
+        }
+}
+
+// Lines of size 24 advance at least their tallest glyph (18 pixels in the default font), blank
+// lines included, and a short line leaves a taller one after it its room.
+TEST_F(TextLayout, LinesAdvanceAtLeastTheirTallestGlyph)
+{
+    attributes.size = 24;
+    uint32_t count = 0;
+    const nTextLine* lines = LayoutText("SCORE 200\n\nHIGH SCORES\n1. P1 500", attributes, 1000, count);
+    ASSERT_EQ(count, 4u);
+    for (uint32_t i = 0; i < count; ++i)
+        EXPECT_GE(lines[i].height, 18 * 64) << "line " << i;
+
+    attributes.size = 16;
+    nPicture alone, after;
+    Render(alone, "x", 100);
+    Render(after, "x\n\xC3\x89", 100);
+    const int32_t xBottom = LowestCoveredRow(alone);
+    EXPECT_GT(LowestCoveredRow(after), xBottom);
+    for (int32_t y = 0; y <= xBottom; ++y)
+        for (int32_t x = 0; x < 100; ++x)
+            ASSERT_EQ(Pixel(after, x, y), Pixel(alone, x, y)) << x << "," << y;
 }
 
 TEST_F(TextLayout, DrawingKeepsInsideTheClipAndThePicture)
@@ -304,37 +350,19 @@ TEST_F(TextLayout, DrawingKeepsInsideTheClipAndThePicture)
     EXPECT_TRUE(ComputeTextRect("a", attributes, nRect{0, 0, 8, 8}).IsEmpty());
 }
 
-// A line whose box lies inside the clip draws its glyphs above and below it as far as they reach,
-// within the placement's reach; a line reaching out of the clip stays cut at it.
-TEST_F(TextLayout, ALineInsideTheClipDrawsItsGlyphsWhole)
+// A capital at the top of the clip keeps its top rows there, inside its line's box; a clip lower
+// than the line cuts it.
+TEST_F(TextLayout, ACapitalAtTheTopOfTheClipIsWholeAndALowerClipCutsIt)
 {
     attributes.size = 32;
     nPicture picture;
     ASSERT_TRUE(picture.Allocate(100, 100, PixelFormatBGRA8));
-    const struct
-    {
-        nRect clip;
-        nRect reach;
-        int32_t topmost; // -1: above the clip's top
-    } cases[] = {
-        {{0, 40, 100, 90}, {0, 0, 100, 100}, -1},
-        {{0, 40, 100, 90}, {0, 38, 100, 100}, 38},
-        {{0, 40, 100, 90}, {0, 40, 100, 90}, 40},
-        {{0, 40, 100, 50}, {0, 0, 100, 100}, 40}, // the line box is taller than the clip
-    };
-    for (const auto& row : cases)
+    for (int32_t bottom : {90, 50})
     {
         picture.Fill(0.0f, 0.0f, 0.0f, 0.0f);
-        RenderTextToPicture(picture, "E", attributes, nRect{0, 40, 100, 90}, row.clip,
-                            nTextPlacement{100, row.reach});
-        const int32_t topmost = TopmostCoveredRow(picture);
-        if (row.topmost >= 0)
-            EXPECT_EQ(topmost, row.topmost) << row.clip.y1 << " " << row.reach.y0;
-        else
-        {
-            EXPECT_LT(topmost, 40);
-            EXPECT_GT(topmost, 30);
-        }
+        RenderTextToPicture(picture, "E", attributes, nRect{0, 40, 100, 90}, nRect{0, 40, 100, bottom});
+        EXPECT_EQ(TopmostCoveredRow(picture), 40) << bottom;
+        EXPECT_EQ(LowestCoveredRow(picture) >= bottom - 1, bottom == 50) << bottom;
     }
 }
 

@@ -314,10 +314,9 @@ TEST_F(TextWidgets, AnOverflowingParagraphLeavesTheTextBelowItToItself)
     EXPECT_EQ(line->GetRect().y1, 10);
 }
 
-// A top-aligned capital reaches above its line box: its top rows show above the cell, but never
-// above the window's widget area (here below a skin's title band of 20 pixels), and a line that
-// does not fit its cell stays cut at it.
-TEST_F(TextWidgets, ACapitalAtTheTopOfItsCellKeepsItsTopRowsWithinTheWidgetArea)
+// A top-aligned capital's top rows are the first rows of its cell, in a window without decoration
+// or below a skin's title band of 20 pixels; a line that does not fit its cell stays cut at it.
+TEST_F(TextWidgets, ACapitalAtTheTopOfItsCellKeepsItsTopRows)
 {
     SetPlainSkin(0xFF404040u, 2, 20, 16);
     auto topmostWhiteRow = [](const nTexture& cache)
@@ -333,8 +332,7 @@ TEST_F(TextWidgets, ACapitalAtTheTopOfItsCellKeepsItsTopRowsWithinTheWidgetArea)
     {
         uint32_t style;
         int32_t cellTop; // in the window, below the widget area's top
-        bool reachesAbove;
-    } cases[] = {{StyleNoDecoration, 40, true}, {0, 24, false}};
+    } cases[] = {{StyleNoDecoration, 40}, {0, 24}};
     for (const auto& row : cases)
     {
         SCOPED_TRACE(row.cellTop);
@@ -353,14 +351,7 @@ TEST_F(TextWidgets, ACapitalAtTheTopOfItsCellKeepsItsTopRowsWithinTheWidgetArea)
         window->SetBaseWidget(box);
         window->Draw(nullptr);
         EXPECT_EQ(capital->GetRect().y0, row.cellTop);
-        const int32_t top = topmostWhiteRow(*window->GetCacheTexture());
-        if (row.reachesAbove)
-        {
-            EXPECT_LT(top, row.cellTop);
-            EXPECT_GT(top, row.cellTop - 16);
-        }
-        else
-            EXPECT_EQ(top, row.cellTop);
+        EXPECT_EQ(topmostWhiteRow(*window->GetCacheTexture()), row.cellTop);
 
         // A cell lower than the line: the line is cut at the cell as before.
         box->FindCell(capital)->rect.y1 = row.cellTop - areaTop + 10;

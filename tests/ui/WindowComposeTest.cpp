@@ -112,10 +112,50 @@ TEST_F(WindowCompose, ANewSkinRecomposesTheWindowsAndNamesEachPictureThatDidNotL
                                                "skin16_3.tga", "skin16_4.tga", "no_corner.tga",
                                                "skin16_6.tga", "skin16_7.tga"};
     EXPECT_FALSE(scene->SetSkin(paths, SkinBackground, 0xFFFFFFFFu, 2, 8, 16, "Default"));
-    EXPECT_EQ(log.text, "[!] Skin picture 'no_left.tga' could not be loaded.\n"
-                        "[!] Skin picture 'no_corner.tga' could not be loaded.\n");
+    EXPECT_EQ(log.text, "[!] Skin picture 'no_left.tga' (the left edge) could not be found.\n"
+                        "[!] Skin picture 'no_corner.tga' (the top-right corner) could not be found.\n");
     window->Draw(nullptr);
     EXPECT_EQ(Pixel(window, 10, 3), 0xFF0000FFu);
+
+    // A file that is there but is no picture is named with its role after the reader's reason.
+    files.Write("broken.tga", "not a picture");
+    paths[1] = "broken.tga";
+    log.text.clear();
+    EXPECT_FALSE(scene->SetSkin(paths, SkinBackground, 0xFFFFFFFFu, 2, 8, 16, "Default"));
+    EXPECT_NE(log.text.find("[!] Skin picture 'broken.tga' (the left edge) could not be loaded.\n"),
+              std::string::npos);
+}
+
+// Without a complete skin a window is its background colour and its widgets alone: no title is
+// drawn across them, and a shaded window is drawn and hit whole until a skin gives it its band.
+TEST_F(WindowCompose, AnIncompleteSkinLeavesWindowsUnskinnedWithoutATitleShadedOrNot)
+{
+    CoreFonts fonts;
+    SetSkin(8, 8, 0xFFFFFFFFu, 24);
+    nWindow* window = AddWindow("w", 0, 0, 100, 60);
+    window->SetTitle("Options");
+    window->SetBaseWidget(new FlatWidget(scene, 1, 0xFF00FF00u));
+    window->Draw(nullptr);
+    window->SetShaded(true);
+    EXPECT_EQ(window->GetRect().y1, 8);
+
+    const char* paths[Scene2DSkinPartCount] = {"skin8_0.tga", "skin8_1.tga", "skin8_2.tga", "skin8_3.tga",
+                                               "skin8_4.tga", "skin8_5.tga", "skin8_6.tga", "missing.tga"};
+    EXPECT_FALSE(scene->SetSkin(paths, SkinBackground, 0xFFFFFFFFu, 2, 8, 24, "Default"));
+    window->Draw(nullptr);
+    EXPECT_TRUE(window->IsShaded());
+    EXPECT_EQ(window->GetRect().y1, 60);
+    EXPECT_TRUE(window->GetTitleBand().IsEmpty());
+    uint32_t other = 0;
+    for (uint32_t y = 0; y < 60; ++y)
+        for (uint32_t x = 0; x < 100; ++x)
+            other += Pixel(window, x, y) != 0xFF00FF00u;
+    EXPECT_EQ(other, 0u) << "pixels of the window that are not its widget's";
+
+    SetSkin(8);
+    window->Draw(nullptr);
+    EXPECT_EQ(window->GetRect().y1, 8);
+    EXPECT_EQ(Alpha(window, 50, 7), 30u);
 }
 
 // A new skin gives the titles of the windows made before it its colour, size and font; a title

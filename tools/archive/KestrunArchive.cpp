@@ -33,6 +33,8 @@ namespace
 namespace fs = std::filesystem;
 
 constexpr int CompressionLevel = 9;
+// The archive is written under its target's name with this added, and renamed once whole.
+constexpr const char* PackingSuffix = ".packing";
 
 struct PackedFile
 {
@@ -50,7 +52,7 @@ bool ListFolder(const fs::path& folder, const fs::path& archive, std::vector<Pac
         std::printf("[!] '%s' is not a folder.\n", folder.c_str());
         return false;
     }
-    const fs::path leftOut[] = {archive, archive.string() + ".packing"};
+    const fs::path leftOut[] = {archive, archive.string() + PackingSuffix};
     fs::recursive_directory_iterator walk(folder, error);
     for (; !error && walk != fs::recursive_directory_iterator(); walk.increment(error))
     {
@@ -89,7 +91,7 @@ int Pack(const fs::path& folder, const fs::path& target)
     std::error_code error;
     if (target.has_parent_path())
         fs::create_directories(target.parent_path(), error);
-    const fs::path packing = target.string() + ".packing";
+    const fs::path packing = target.string() + PackingSuffix;
     bool packed = true;
     {
         nArchive archive;
@@ -136,8 +138,13 @@ int main(int argc, char** argv)
                              "       kestrun_archive list <archive.vxa>\n");
         return 2;
     }
-    // Host paths as given, relative to the working folder.
+    // Host paths as given, relative to the working folder: the user's own, absolute or leading out
+    // of it, as Kestrun takes the paths of its command line.
     nSharedPtr<nIOCFile> host(new nIOCFile(nString("")));
+    for (int argument = 2; argument < argc; ++argument)
+        host->Admit(nString(argv[argument]));
+    if (command == "pack")
+        host->Admit(nString(argv[3]) + PackingSuffix);
     nPlatform::Get().GetIOSystem().Mount(host.Get());
     return command == "pack" ? Pack(argv[2], argv[3]) : List(argv[2]);
 }

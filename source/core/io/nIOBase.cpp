@@ -37,6 +37,16 @@ bool nIOBase::Holds(const nString& path)
     return probe != nullptr;
 }
 
+bool nIOBase::Refuses(const nString&, int)
+{
+    return false;
+}
+
+bool nIOBase::GetHostFolder(nString&) const
+{
+    return false;
+}
+
 nIOFolderState nIOBase::GetFolderState(const nString&)
 {
     return nIOFolderState::Unknown;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class nIOHandle;
+class nSandbox;
 class nString;
 
 enum nIOMode : int
@@ -42,6 +43,9 @@ public:
     nIOBase(const nIOBase&) = delete;
     nIOBase& operator=(const nIOBase&) = delete;
 
+    // The policy of the mount table that holds the back end; null while it is not mounted.
+    void SetSandbox(const nSandbox* sandbox) { m_sandbox = sandbox; }
+
     virtual void GetNativePath(nString& out, const nString& path);
     virtual void GetRelativePath(nString& out, const nString& nativePath);
     // The host file a write of the path goes to; false for a back end that takes no writes.
@@ -51,6 +55,11 @@ public:
     virtual nIOFolderState GetFolderState(const nString& folder);
     // Whether the back end has a file at the path, without reading it; the base opens it to see.
     virtual bool Holds(const nString& path);
+    // Whether the back end refuses the path for the mode outright, as its Open says in a line of
+    // its own: the callers' lines about a missing folder would then be about another place.
+    virtual bool Refuses(const nString& path, int mode);
+    // The host folder whose files the back end serves; false for one that serves no host folder.
+    virtual bool GetHostFolder(nString& out) const;
     virtual nIOHandle* Open(const nString& path, int mode) = 0;
     virtual void Close(nIOHandle* handle) = 0;
     // Ends a handle opened for writing; see nIOHandle::Commit. The base only closes it.
@@ -60,4 +69,10 @@ public:
     virtual int64_t Seek(nIOHandle* handle, int64_t offset, int origin) = 0;
     virtual size_t Read(nIOHandle* handle, void* buffer, size_t size) = 0;
     virtual size_t Write(nIOHandle* handle, const void* buffer, size_t size) = 0;
+
+protected:
+    const nSandbox* GetSandbox() const { return m_sandbox; }
+
+private:
+    const nSandbox* m_sandbox = nullptr;
 };

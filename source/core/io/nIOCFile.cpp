@@ -2,6 +2,7 @@
 
 #include "core/base/nLog.h"
 #include "core/io/nIOCFileHandle.h"
+#include "core/io/nSandbox.h"
 #include "platform/nHostFile.h"
 
 #include <cerrno>
@@ -50,20 +51,51 @@ bool IsAbsolute(const nString& path)
 
 // A directory mounted with a root contains its paths, an absolute one too (it is taken under the
 // root). The working directory, mounted with an empty root, would take an absolute path as the
-// host's: only what the user named on the command line may lead out of it.
-bool nIOCFile::Reaches(const nString& path) const
+// host's: only what the user named on the command line may lead out of it. In the sandbox a link
+// inside may not lead out either, except on the user's own paths, and no path the host closed to
+// content is written, the user's own paths included.
+nIOCFile::Reach nIOCFile::Check(const nString& path, int mode, const char** closure) const
 {
-    return (StaysInside(path) && !(m_root.IsEmpty() && IsAbsolute(path))) || IsAdmitted(path);
+    const bool admitted = IsAdmitted(path);
+    if (!admitted && !(StaysInside(path) && !(m_root.IsEmpty() && IsAbsolute(path))))
+        return Reach::ClimbsOut;
+    const nSandbox* sandbox = GetSandbox();
+    if (!sandbox || !sandbox->IsEnabled())
+        return Reach::Inside;
+    const nString hostPath = HostResolvePath(m_root, path);
+    if (!admitted && !sandbox->KeepsInside(m_root, hostPath))
+        return Reach::LinkLeadsOut;
+    const char* closedBy = mode == IOModeWrite ? sandbox->FindClosure(hostPath) : nullptr;
+    if (closure)
+        *closure = closedBy;
+    return closedBy ? Reach::Closed : Reach::Inside;
 }
 
-bool nIOCFile::Contains(const nString& path) const
+// "the working directory" or "the mounted directory 'data'".
+nString nIOCFile::DescribeRoot() const
 {
-    if (Reaches(path))
+    return m_root.IsEmpty() ? nString("the working directory")
+                            : nString("the mounted directory '") + m_root + "'";
+}
+
+bool nIOCFile::Contains(const nString& path, int mode) const
+{
+    const char* closure = nullptr;
+    nLog& log = nLogHolder::Get();
+    switch (Check(path, mode, &closure))
+    {
+    case Reach::Inside:
         return true;
-    if (m_root.IsEmpty())
-        nLogHolder::Get() << "[!] '" << path << "' leads out of the working directory; refused.\n";
-    else
-        nLogHolder::Get() << "[!] '" << path << "' leads out of the mounted directory '" << m_root << "'; refused.\n";
+    case Reach::ClimbsOut:
+        log << "[!] '" << path << "' leads out of " << DescribeRoot() << "; refused.\n";
+        break;
+    case Reach::LinkLeadsOut:
+        log << "[!] -sandbox refuses '" << path << "': a link leads it out of " << DescribeRoot() << ".\n";
+        break;
+    case Reach::Closed:
+        log << "[!] -sandbox refuses a write of '" << path << "': scripts may not write " << closure << ".\n";
+        break;
+    }
     return false;
 }
 
@@ -93,6 +125,17 @@ bool nIOCFile::IsAdmitted(const nString& path) const
 bool nIOCFile::Holds(const nString& path)
 {
     return Reaches(path) && nIOBase::Holds(path);
+}
+
+bool nIOCFile::Refuses(const nString& path, int mode)
+{
+    return Check(path, mode) != Reach::Inside;
+}
+
+bool nIOCFile::GetHostFolder(nString& out) const
+{
+    out = m_root.IsEmpty() ? nString(".") : m_root;
+    return true;
 }
 
 void nIOCFile::GetNativePath(nString& out, const nString& path)
@@ -131,7 +174,7 @@ nIOFolderState nIOCFile::GetFolderState(const nString& folder)
 
 nIOHandle* nIOCFile::Open(const nString& path, int mode)
 {
-    if ((mode != IOModeRead && mode != IOModeWrite) || !Contains(path))
+    if ((mode != IOModeRead && mode != IOModeWrite) || !Contains(path, mode))
         return nullptr;
     auto* handle = new nIOCFileHandle(this);
     if (!handle)
@@ -186,7 +229,7 @@ bool nIOCFile::Commit(nIOHandle* handle)
 
 bool nIOCFile::Delete(const nString& path)
 {
-    return Contains(path) && HostDeleteFile(HostResolvePath(m_root, path));
+    return Contains(path, IOModeWrite) && HostDeleteFile(HostResolvePath(m_root, path));
 }
 
 int64_t nIOCFile::Tell(nIOHandle* handle)

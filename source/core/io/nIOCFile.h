@@ -23,6 +23,8 @@ public:
     bool GetWriteTarget(nString& out, const nString& path) override;
     nIOFolderState GetFolderState(const nString& folder) override;
     bool Holds(const nString& path) override;
+    bool Refuses(const nString& path, int mode) override;
+    bool GetHostFolder(nString& out) const override;
     nIOHandle* Open(const nString& path, int mode) override;
     void Close(nIOHandle* handle) override;
     bool Commit(nIOHandle* handle) override;
@@ -33,10 +35,21 @@ public:
     size_t Write(nIOHandle* handle, const void* buffer, size_t size) override;
 
 private:
-    // Whether the path stays where this directory may reach; Contains says so when it does not.
-    bool Reaches(const nString& path) const;
-    bool Contains(const nString& path) const;
+    enum class Reach
+    {
+        Inside,
+        ClimbsOut,
+        LinkLeadsOut, // only in the sandbox
+        Closed,       // only in the sandbox: a write where the host closed it to content
+    };
+
+    // Whether the path stays where this directory may reach for the mode; Contains says so when
+    // it does not. closure names what closed it to writes.
+    Reach Check(const nString& path, int mode, const char** closure = nullptr) const;
+    bool Reaches(const nString& path) const { return Check(path, IOModeRead) == Reach::Inside; }
+    bool Contains(const nString& path, int mode) const;
     bool IsAdmitted(const nString& path) const;
+    nString DescribeRoot() const;
 
     nString m_root;
     nList<nString> m_admitted;

@@ -52,9 +52,11 @@ bool nIOSystem::Mount(nIOBase* base, const char* prefix)
             delete mount;
             return false;
         }
-        return true;
     }
-    return m_roots.PushBack(nSharedPtr<nIOBase>(base)) != nullptr;
+    else if (!m_roots.PushBack(nSharedPtr<nIOBase>(base)))
+        return false;
+    base->SetSandbox(&m_sandbox);
+    return true;
 }
 
 bool nIOSystem::Unmount(nIOBase* base)
@@ -63,6 +65,7 @@ bool nIOSystem::Unmount(nIOBase* base)
         return false;
     // The table's reference may be the last one: keep the back end alive until the walk is over.
     nSharedPtr<nIOBase> keep(base);
+    base->SetSandbox(nullptr);
     bool removed = false;
     for (auto* node = m_mounts.GetHead(); node;)
     {
@@ -88,6 +91,10 @@ bool nIOSystem::UnmountPrefix(const char* prefix)
 
 void nIOSystem::UnmountAll()
 {
+    for (auto* node = m_mounts.GetHead(); node; node = node->next)
+        node->value->GetBase()->SetSandbox(nullptr);
+    for (auto* node = m_roots.GetHead(); node; node = node->next)
+        node->value->SetSandbox(nullptr);
     m_mounts.Clear();
     m_roots.Clear();
 }
@@ -244,6 +251,35 @@ bool nIOSystem::Delete(const nString& path)
         return base->Delete(path);
     }
     return false;
+}
+
+bool nIOSystem::Refuses(const nString& path, int mode)
+{
+    if (path.IsEmpty())
+        return false;
+    if (const nIOMountPoint* mount = FindMatchingMount(path))
+        return mount->GetBase()->Refuses(nString(path.GetText() + mount->GetPrefix().GetLength()), mode);
+    bool refused = false;
+    for (auto* node = m_roots.GetTail(); node; node = node->prev)
+    {
+        if (!node->value->Refuses(path, mode))
+            return false;
+        refused = true;
+    }
+    return refused;
+}
+
+std::vector<nString> nIOSystem::GetHostFolders() const
+{
+    std::vector<nString> folders;
+    nString folder;
+    for (auto* node = m_mounts.GetHead(); node; node = node->next)
+        if (node->value->GetBase()->GetHostFolder(folder))
+            folders.push_back(folder);
+    for (auto* node = m_roots.GetHead(); node; node = node->next)
+        if (node->value->GetHostFolder(folder))
+            folders.push_back(folder);
+    return folders;
 }
 
 nString nIOSystem::StripSystemPrefix(const nString& path) const

@@ -4,9 +4,11 @@
 #include "core/base/nList.h"
 #include "core/base/nSharedPtr.h"
 #include "core/io/nIOBase.h"
+#include "core/io/nSandbox.h"
 #include "platform/nstring/nString.h"
 
 #include <cstdint>
+#include <vector>
 
 class nIOHandle;
 class nIOMountPoint;
@@ -40,6 +42,13 @@ public:
     bool CopyFile(const nString& from, const nString& to);
     bool MoveFile(const nString& from, const nString& to);
     bool Delete(const nString& path);
+    // Whether the path's back end refuses it for the mode outright (every root back end, for a
+    // path without a mount prefix), having said why in its own line when it was opened.
+    bool Refuses(const nString& path, int mode);
+    // The host folders whose files the mounted back ends serve.
+    std::vector<nString> GetHostFolders() const;
+    // What content may reach; every back end mounted here follows it.
+    nSandbox& GetSandbox() { return m_sandbox; }
     // The path as a user knows the file: without the system's own mount prefix ("@core/",
     // "view@cfile/": those holding "@"); any other path, such as one under a prefix the user
     // chose on the command line, unchanged.
@@ -72,4 +81,5 @@ private:
     // Oldest first; lookups walk from the tail so that the newest mount wins.
     nAutoList<nIOMountPoint*> m_mounts;
     nList<nSharedPtr<nIOBase>> m_roots;
+    nSandbox m_sandbox{*this};
 };

@@ -164,6 +164,8 @@ bool nMetaFile::Save(const char* path) const
         return false;
     nIOSystem& files = nPlatform::Get().GetIOSystem();
     std::unique_ptr<nIOHandle> handle(files.Open(nString(path), IOModeWrite));
+    if (!handle && files.Refuses(nString(path), IOModeWrite))
+        return false; // the back end said why in the one line it needs
     if (!handle)
     {
         nLog& log = nLogHolder::Get();

@@ -84,7 +84,8 @@ bool nPicture::SaveTGA(const nPicture& picture, const nString& path, bool sayRef
         return false;
     nIOSystem& files = nPlatform::Get().GetIOSystem();
     std::unique_ptr<nIOHandle> handle(files.Open(path, IOModeWrite));
-    if (!handle && !sayRefusal)
+    // A path the back end refused was said by it, in the one line it needs.
+    if (!handle && (!sayRefusal || files.Refuses(path, IOModeWrite)))
         return false;
     if (!handle)
     {

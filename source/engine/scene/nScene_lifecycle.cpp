@@ -16,6 +16,7 @@
 #include "engine/scene/nItemMotions.h"
 #include "engine/scene/nTemplateLoad.h"
 #include "geometry/nTexture.h"
+#include "physics/nPhysicWorld.h"
 #include "platform/nHostMemory.h"
 #include "platform/nPlatform.h"
 #include "platform/nStopSignal.h"
@@ -104,6 +105,9 @@ void nScene::Setup(bool optimize, int32_t octreeParameter)
 {
     nLogHolder::Get() << "[H] Setup scene '" << m_name << "'.\n";
     const UseScope use(*this);
+    // What the set-up's scripts give bodies would be lost to the rebuild and the reset that follow.
+    if (m_physicWorld)
+        m_physicWorld->HoldMotion();
     // Instances are built by the instance walk and by the set-up of each item: one load.
     const TemplateLoadScope load(*this);
     const bool scripts = !IsModeOne();
@@ -170,6 +174,9 @@ void nScene::Reset()
             while (nMItem* item = IsStopRequested() ? nullptr : items.Next())
                 item->Reset();
         }
+        // Given before the "OnReset" events, which see the motion the set-up gave.
+        if (m_physicWorld)
+            m_physicWorld->ReleaseHeldMotion();
         if (!IsModeOne())
         {
             nWalkList<nMItem*>::Walk items(m_allItems);

@@ -31,14 +31,21 @@ foreach (f in errors) {
     try { f(); print("no error\n"); } catch (e) print(e + "\n");
 }
 
-// A number cut short by the end is not consumed.
+// A number cut short by the end is an error, and the bytes that were there are read.
 b.seek(-2, 'e');
 try { b.readn('i'); } catch (e) print(e + " at " + b.tell() + ": ");
+b.seek(-2, 'e');
 print(b.readn('s') + "\n");
 
-// readblob gives what is left when less than asked is there; reading 0 bytes is fine.
+// readblob gives what is left when less than asked is there; reading nothing is an error, and so
+// is asking for 0 bytes.
 b.seek(b.len() - 2);
-print(b.readblob(100).len() + " " + b.readblob(0).len() + "\n");
+print(b.readblob(100).len() + " ");
+b.seek(0);
+foreach (f in [@() b.readblob(0), @() b.seek(0, 'e') || b.readblob(1)]) {
+    try { f(); print("no error "); } catch (e) print(e + " ");
+}
+print(b.tell() + "\n");
 
 // clone copies the data; writeblob appends a blob; [] stores bytes.
 local c = blob(2);
@@ -49,14 +56,17 @@ local w = blob(0);
 w.writeblob(c); w.writeblob(d);
 print(c[0] + " " + c[1] + " " + d[0] + " " + w.len() + " " + w[2] + "\n");
 
-// swap2/swap4 reorder whole units only; resize keeps the position inside and zero-fills.
+// swap2/swap4 reorder whole units only; resize cuts the data and the position, and a larger size
+// only makes room: the length stays, and writes fill the room.
 local s = blob(5);
 for (local i = 0; i < 5; i++) s[i] = i + 1;
 s.swap2(); foreach (x in s) print(x); print(" ");
 s.swap4(); foreach (x in s) print(x); print("\n");
 s.seek(5);
 s.resize(2); print(s.len() + " " + s.tell() + " ");
-s.resize(4); print(s[2] + " " + s[3] + "\n");
+s.resize(4); print(s.len() + " ");
+try { s[2] = 9; } catch (e) print(e + " ");
+s.writen(7, 'b'); print(s.len() + " " + s[2] + " " + s.tell() + "\n");
 
 // The global conversions.
 print(format("%08x %08x %08x", castf2i(1.0), swap4(0x11223344), castf2i(swapfloat(1.0))) + " " + casti2f(0x40000000)

@@ -54,7 +54,7 @@ show("^abc$", "abc");
 show("^b", "ab");
 show("b$", "ab");
 show("abc", "xxabc", 2);
-show("^abc", "xxabc", 2);                 // ^ is the beginning of the string, not of the search
+show("^abc", "xxabc", 2);                 // ^ holds where the search starts, as in the language
 show(@"\bfoo\b", "a foo b");
 show(@"\Bo", "foo");
 show("a.c", "a\nc");
@@ -89,8 +89,12 @@ for (local i = 0; i < 150; i++) deep = "(" + deep + ")";
 foreach (p in [deep, "(a{1000}){1000}"]) {
     try { regexp(p); } catch (e) print(p.len() + " chars -> " + e + "\n");
 }
-foreach (start in [-1, 4]) {
-    try { word.search("abc", start); } catch (e) print(start + " -> " + e + "\n");
+// A search or capture from outside the text finds nothing, as in the language.
+foreach (start in [-1, 4]) print(start + " -> " + word.search("abc", start) + " " + word.capture("abc", start) + "\n");
+// A search from a starting position sees the text begin there: ^ and \b hold at it.
+foreach (p in ["^h", @"\be", @"\Be", "^(h)(e)"]) {
+    local found = regexp(p).capture("tab here", p[0] == '^' ? 4 : 5);
+    print(p + " -> " + (found ? found[found.len() - 1].begin + "-" + found[found.len() - 1].end : "null") + "\n");
 }
 
 // Matching does not recurse per character: a long subject with a repeated group is fine.
