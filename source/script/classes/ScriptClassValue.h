@@ -61,10 +61,19 @@ struct nScriptValueStorage
     static bool Push(HSQUIRRELVM vm, const nScriptClassDescriptor& descriptor, const T& value)
     {
         T* copy = New(value);
-        if (PushClassInstance(vm, descriptor.name, copy, Release))
-            return true;
-        Release(copy, 0);
-        return false;
+        bool pushed;
+        try
+        {
+            pushed = PushClassInstance(vm, descriptor.name, copy, Release);
+        }
+        catch (const std::bad_alloc&)
+        {
+            Release(copy, 0);
+            throw;
+        }
+        if (!pushed)
+            Release(copy, 0);
+        return pushed;
     }
 
     // The constructor's value: "this" reuses the copy it holds or gets a new one (never null).
