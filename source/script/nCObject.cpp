@@ -8,6 +8,7 @@
 #include "script/nObjectTypeLifetime.h"
 
 #include <atomic>
+#include <memory>
 #include <unordered_map>
 
 // Every live record, in the order it joined, and beside them an index of the records by object.
@@ -267,11 +268,13 @@ bool DeclareCObjectClass(HSQUIRRELVM vm)
 
 bool PushCObject(HSQUIRRELVM vm, void* object, int32_t type, bool owned)
 {
-    nCObject* record = new nCObject(type, object, owned);
-    if (PushClassInstance(vm, "CObject", record, ReleaseCObject))
+    std::unique_ptr<nCObject> record(new nCObject(type, object, owned));
+    if (PushClassInstance(vm, "CObject", record.get(), ReleaseCObject))
+    {
+        record.release();
         return true;
+    }
     nLogHolder::Get() << "[!] Could not allocate C Object.\n";
-    delete record;
     return false;
 }
 

@@ -13,6 +13,7 @@
 #include "squirrel/sqstdstring.h"
 #include "squirrel/sqstdsystem.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -192,27 +193,45 @@ void nSquirrelVM::PrintHook(HSQUIRRELVM vm, const SQChar* format, ...)
 }
 
 // The buffer grows to hold any output, so a long print is neither cut here nor written past
-// the end; it keeps its size for the next print.
+// the end; it keeps its size for the next print. When memory has run out and the buffer cannot
+// be had, the line is written from one on the stack, cut at its size, rather than lost.
 void nSquirrelVM::Print(const char* format, va_list args)
 {
-    if (m_printBuffer.GetCount() == 0 && !m_printBuffer.Resize(PrintPrefixLength + InitialPrintCapacity + 2))
-        return;
+    char fallback[PrintPrefixLength + InitialPrintCapacity + 2];
+    const auto written = [&](char* line, uint32_t room, va_list text) {
+        const int length = std::vsnprintf(line + PrintPrefixLength, room, format, text);
+        return length < 0 ? -1 : std::min(length, static_cast<int>(room) - 1);
+    };
     va_list retry;
     va_copy(retry, args);
-    uint32_t room = m_printBuffer.GetCount() - PrintPrefixLength - 1;
-    int length = std::vsnprintf(m_printBuffer.GetData() + PrintPrefixLength, room, format, args);
-    if (length >= 0 && static_cast<uint32_t>(length) >= room)
+    char* line = fallback;
+    int length = -1;
+    if (m_printBuffer.GetCount() > 0 || m_printBuffer.Resize(PrintPrefixLength + InitialPrintCapacity + 2))
     {
-        if (m_printBuffer.Resize(PrintPrefixLength + static_cast<uint32_t>(length) + 2))
-            std::vsnprintf(m_printBuffer.GetData() + PrintPrefixLength, static_cast<uint32_t>(length) + 1,
-                           format, retry);
-        else
-            length = -1;
+        const uint32_t room = m_printBuffer.GetCount() - PrintPrefixLength - 1;
+        const int needed = std::vsnprintf(m_printBuffer.GetData() + PrintPrefixLength, room, format, args);
+        if (needed >= 0 && static_cast<uint32_t>(needed) < room)
+        {
+            line = m_printBuffer.GetData();
+            length = needed;
+        }
+        else if (needed >= 0 && m_printBuffer.Resize(PrintPrefixLength + static_cast<uint32_t>(needed) + 2))
+        {
+            line = m_printBuffer.GetData();
+            length = written(line, static_cast<uint32_t>(needed) + 1, retry);
+        }
+        else if (needed >= 0)
+        {
+            length = written(fallback, InitialPrintCapacity + 1, retry);
+        }
+    }
+    else
+    {
+        length = written(fallback, InitialPrintCapacity + 1, args);
     }
     va_end(retry);
     if (length < 0)
         return;
-    char* line = m_printBuffer.GetData();
     std::memcpy(line, PrintPrefix, PrintPrefixLength);
     line[PrintPrefixLength + length] = '\n';
     line[PrintPrefixLength + length + 1] = '\0';

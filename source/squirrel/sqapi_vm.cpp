@@ -64,9 +64,13 @@ void sq_setdebughook(HSQUIRRELVM v) {
     SQObjectPtr& o = v->Top();
     if (o._type == OT_CLOSURE || o._type == OT_NATIVECLOSURE || o._type == OT_NULL) v->_debughook = o;
     v->Pop();
+    v->UpdateHooked();
 }
 
-void sq_setnativedebughook(HSQUIRRELVM v, SQDEBUGHOOK hook) { v->_nativedebughook = hook; }
+void sq_setnativedebughook(HSQUIRRELVM v, SQDEBUGHOOK hook) {
+    v->_nativedebughook = hook;
+    v->UpdateHooked();
+}
 
 void sq_pushroottable(HSQUIRRELVM v) { v->Push(v->_roottable); }
 void sq_pushregistrytable(HSQUIRRELVM v) { v->Push(v->_ss->_registry); }
@@ -95,6 +99,7 @@ SQInteger sq_getvmstate(HSQUIRRELVM v) {
 SQRESULT sq_suspendvm(HSQUIRRELVM) { return SQ_SUSPEND_FLAG; }
 
 SQRESULT sq_wakeupvm(HSQUIRRELVM v, SQBool resumedret, SQBool retval, SQBool raiseerror, SQBool throwerror) {
+    const SQRunning running;
     if (!v->_suspended) return sq_throwerror(v, "cannot resume a vm that is not running any code");
     SQObjectPtr value, ret;
     if (resumedret && v->_top > v->_stackbase) {
@@ -111,6 +116,7 @@ SQInteger sq_getversion() { return 300; }
 
 SQRESULT sq_compilebuffer(HSQUIRRELVM v, const SQChar* s, SQInteger size, const SQChar* sourcename,
                           SQBool raiseerror) {
+    const SQRunning running;
     SQCompileResult result;
     if (size < 0) size = (SQInteger)strlen(s);
     try {
@@ -136,6 +142,7 @@ void sq_halt(HSQUIRRELVM v) { v->_ss->_halted = true; }
 void sq_setcompilererrorhandler(HSQUIRRELVM v, SQCOMPILERERROR f) { v->_ss->_compilererrorhandler = f; }
 
 SQRESULT sq_call(HSQUIRRELVM v, SQInteger params, SQBool retval, SQBool raiseerror) {
+    const SQRunning running;
     if (params < 1 || v->_top - params - 1 < v->_stackbase) return sq_throwerror(v, "not enough parameters");
     SQObjectPtr callee = v->_stack[v->_top - params - 1];
     SQObjectPtr ret;

@@ -4,12 +4,13 @@
 #include "squirrel/sqlimits.h"
 
 #include <algorithm>
+#include <memory>
 
 SQArray* SQArray::Create(SQSharedState* ss, SQInteger size) {
-    SQArray* a = new SQArray();
-    a->LinkInto(ss);
+    std::unique_ptr<SQArray> a(new SQArray());
     a->_values.resize((size_t)size);
-    return a;
+    a->LinkInto(ss);
+    return a.release();
 }
 
 void SQArray::Traverse(SQCollector& gc) {

@@ -11,24 +11,25 @@
 #include <memory>
 #include <new>
 
+// The class joins the chain once its members are there.
 SQClass* SQClass::Create(SQSharedState* ss, SQClass* base) {
-    SQClass* c = new SQClass();
-    c->LinkInto(ss);
+    std::unique_ptr<SQClass> c(new SQClass());
     c->_layout = base ? base->_layout : ss->_emptyClassLayout;  // a base's members are copied as they are
     c->_members = base ? base->_members->Clone() : SQTable::Create(ss);
     ++c->_members->_uiRef;
     if (base) {
-        c->_base = base;
-        ++base->_uiRef;
         c->_fields = base->_fields;
         c->_methods = base->_methods;
+        c->_base = base;
+        ++base->_uiRef;
         for (int i = 0; i < MT_LAST; ++i) c->_metamethods[i] = base->_metamethods[i];
         c->_constructor = base->_constructor;
         c->_typetag = nullptr;
         c->_hook = base->_hook;
         c->_udsize = base->_udsize;
     }
-    return c;
+    c->LinkInto(ss);
+    return c.release();
 }
 
 SQClass::~SQClass() { Finalize(); }

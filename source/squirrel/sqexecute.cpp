@@ -45,10 +45,16 @@ bool SQVM::Execute(SQClosure* closure, SQInteger nargs, SQInteger stackbase, SQO
             }
             sp = entrySp;
             if (closure->_function->_generator) {
-                ret = MakeGenerator(closure, base, sp);
+                bool made = true;
+                try {
+                    ret = MakeGenerator(closure, base, sp);
+                } catch (const std::bad_alloc&) {
+                    made = RaiseOutOfMemory();
+                }
                 _top = sp - _stack;
                 PopTo(stackbase);
-                return true;
+                if (!made && raiseerror && !_errorNotified) CallErrorHandler(_lasterror);
+                return made;
             }
             ip = closure->_function->_code.data();
         }

@@ -4,6 +4,7 @@
 #include "squirrel/sqgc.h"
 
 #include <cstring>
+#include <memory>
 
 SQFunctionProto* SQFunctionProto::Create(SQSharedState* ss) {
     SQFunctionProto* p = new SQFunctionProto();
@@ -84,10 +85,12 @@ void SQClosure::SetEnv(SQWeakRef* env) {
     _env = env;
 }
 
+// What may fail is copied before the clone exists.
 SQClosure* SQClosure::Clone() {
+    SQVector<SQObjectPtr> outers = _outers, defaults = _defaultparams;
     SQClosure* c = Create(_sharedState, _function);
-    c->_outers = _outers;
-    c->_defaultparams = _defaultparams;
+    c->_outers = std::move(outers);
+    c->_defaultparams = std::move(defaults);
     c->SetEnv(_env);
     c->_base = _base;
     if (_base) ++_base->_uiRef;
@@ -95,11 +98,11 @@ SQClosure* SQClosure::Clone() {
 }
 
 SQNativeClosure* SQNativeClosure::Create(SQSharedState* ss, SQFUNCTION f, SQInteger nouters) {
-    SQNativeClosure* c = new SQNativeClosure();
-    c->LinkInto(ss);
+    std::unique_ptr<SQNativeClosure> c(new SQNativeClosure());
     c->_function = f;
     c->_outers.resize((size_t)nouters);
-    return c;
+    c->LinkInto(ss);
+    return c.release();
 }
 
 SQNativeClosure::~SQNativeClosure() { Finalize(); }
@@ -117,13 +120,16 @@ void SQNativeClosure::SetEnv(SQWeakRef* env) {
     _env = env;
 }
 
+// What may fail is copied before the clone exists.
 SQNativeClosure* SQNativeClosure::Clone() {
+    std::vector<SQObjectPtr> outers = _outers;
+    std::vector<SQInteger> typecheck = _typecheck;
     SQNativeClosure* c = Create(_sharedState, _function, 0);
-    c->_outers = _outers;
+    c->_outers = std::move(outers);
     c->_name = _name;
     c->_nparamscheck = _nparamscheck;
     c->_countErrorNamed = _countErrorNamed;
-    c->_typecheck = _typecheck;
+    c->_typecheck = std::move(typecheck);
     c->SetEnv(_env);
     return c;
 }

@@ -28,19 +28,45 @@ inline bool sqMayAllocate(int64_t bytes) {
 }
 inline bool sqLiveBytesOverLimit() { return !sqMayAllocate(0); }
 
-// Tests make one allocation of the machine fail, to see it recover from running out of
-// memory: the allocation after `count` more succeed throws std::bad_alloc (0: none fails).
+// Tests make one allocation of the machine fail, to see it recover from running out of memory:
+// the allocation after `count` more succeed throws std::bad_alloc (0: none fails). With
+// sqAllocationsStayFailing set, every allocation from that one on fails, as when memory stays out.
 inline std::atomic<int64_t> sqAllocationsBeforeFailure{0};
+inline std::atomic<bool> sqAllocationsStayFailing{false};
+inline std::atomic<int64_t> sqAllocationsFailed{0};  // how many the hook has failed
+
+// A test of a whole program, a host with its machine, counts only the allocations made while the
+// machine runs (a call, a compilation or a wakeup, with the natives they call): what the host does
+// on its own is not the machine's to survive.
+inline std::atomic<bool> sqCountOnlyWhileRunning{false};
+inline thread_local int sqRunningDepth = 0;
+
+class SQRunning {
+public:
+    SQRunning() { ++sqRunningDepth; }
+    ~SQRunning() { --sqRunningDepth; }
+    SQRunning(const SQRunning&) = delete;
+    SQRunning& operator=(const SQRunning&) = delete;
+};
 
 inline void sqFailAllocationAfter(int64_t count) {
     sqAllocationsBeforeFailure.store(count + 1, std::memory_order_relaxed);
 }
 inline void sqCheckAllocation() {
     if (sqAllocationsBeforeFailure.load(std::memory_order_relaxed) > 0 &&
+        (sqRunningDepth > 0 || !sqCountOnlyWhileRunning.load(std::memory_order_relaxed)) &&
         sqAllocationsBeforeFailure.fetch_sub(1, std::memory_order_relaxed) == 1) {
+        if (sqAllocationsStayFailing.load(std::memory_order_relaxed)) {
+            sqAllocationsBeforeFailure.store(1, std::memory_order_relaxed);
+        }
+        sqAllocationsFailed.fetch_add(1, std::memory_order_relaxed);
         throw std::bad_alloc();
     }
 }
+
+// Tests read how many "Out of memory" errors the machine has raised, to tell a failure the script
+// saw from one it never noticed.
+inline std::atomic<int64_t> sqOutOfMemoryErrors{0};
 
 // Memory from the heap, given back with sqFree; a failure is std::bad_alloc. It comes from malloc
 // rather than operator new, so that a test program that makes operator new fail counts each of the

@@ -92,16 +92,23 @@ static SQString* NewString(SQSharedState* ss, SQInteger len) {
     return str;
 }
 
+// The room for one more string is made before the string: a failed allocation changes nothing,
+// and inserting cannot fail.
+void SQStringTable::MakeRoom() {
+    if (_count + 1 > _buckets.size()) Resize(_buckets.size() * 2);
+}
+
 void SQStringTable::Insert(SQString* str) {
     size_t slot = str->_hash & (_buckets.size() - 1);
     str->_nextInBucket = _buckets[slot];
     _buckets[slot] = str;
-    if (++_count > _buckets.size()) Resize(_buckets.size() * 2);
+    ++_count;
 }
 
 SQString* SQStringTable::Add(SQSharedState* ss, const SQChar* s, SQInteger len) {
     SQHash h = sqHashString(s, (size_t)len);
     if (SQString* found = Find(s, len, h)) return found;
+    MakeRoom();
     SQString* str = NewString(ss, len);
     str->_hash = h;
     memcpy(str->_val, s, (size_t)len);
@@ -121,6 +128,7 @@ SQString* SQStringTable::AddJoined(SQSharedState* ss, const SQChar* a, SQInteger
         memcpy(text + alen, b, (size_t)blen);
         return Add(ss, text, alen + blen);
     }
+    MakeRoom();
     SQString* str = NewString(ss, alen + blen);
     memcpy(str->_val, a, (size_t)alen);
     memcpy(str->_val + alen, b, (size_t)blen);
@@ -145,18 +153,17 @@ void SQStringTable::Remove(SQString* s) {
 }
 
 void SQStringTable::Resize(size_t size) {
-    std::vector<SQString*> old;
-    old.swap(_buckets);
-    _buckets.assign(size, nullptr);
-    for (SQString* head : old) {
+    std::vector<SQString*> buckets(size, nullptr);
+    for (SQString* head : _buckets) {
         while (head) {
             SQString* next = head->_nextInBucket;
             size_t slot = head->_hash & (size - 1);
-            head->_nextInBucket = _buckets[slot];
-            _buckets[slot] = head;
+            head->_nextInBucket = buckets[slot];
+            buckets[slot] = head;
             head = next;
         }
     }
+    _buckets.swap(buckets);
 }
 
 // Strings still referenced by a host after sq_close are freed with the state.

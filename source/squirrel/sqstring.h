@@ -35,6 +35,7 @@ public:
 
 private:
     SQString* Find(const SQChar* s, SQInteger len, SQHash h) const;
+    void MakeRoom();
     void Insert(SQString* str);
     void Resize(size_t size);
     std::vector<SQString*> _buckets;

@@ -4,6 +4,8 @@
 #include "squirrel/sqlimits.h"
 #include "squirrel/sqstring.h"
 
+#include <memory>
+
 SQHash sqHashKey(const SQObject& key) {
     switch (key._type) {
     case OT_STRING: return _string(key)->_hash;
@@ -24,14 +26,16 @@ SQHash sqHashKey(const SQObject& key) {
     }
 }
 
+// Like every object, a table joins the chain only once all its memory is there: one that failed
+// halfway would live, unheld, until the machine closes.
 SQTable* SQTable::Create(SQSharedState* ss, SQInteger capacity) {
-    SQTable* t = new SQTable();
-    t->LinkInto(ss);
+    std::unique_ptr<SQTable> t(new SQTable());
     size_t b = 4;
     while ((SQInteger)b < capacity) b <<= 1;
     t->_buckets.assign(b, -1);
     if (capacity > 0) t->_nodes.reserve((size_t)capacity);
-    return t;
+    t->LinkInto(ss);
+    return t.release();
 }
 
 SQTable::~SQTable() { SetDelegate(nullptr); }

@@ -214,6 +214,7 @@ void SQVM::Finalize() {
     _lasterror.Null();
     _errorhandler.Null();
     _debughook.Null();
+    UpdateHooked();
     _suspendValue.Null();
     _suspended = false;
 }

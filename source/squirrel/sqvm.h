@@ -112,6 +112,7 @@ struct SQVM : SQRefCounted {
     SQInteger _maxNestedCalls = kMaxNestedCalls;
     bool _errorNotified = false;
     bool _inDebugHook = false;
+    bool _hooked = false;  // a debug hook is set and not running (HasDebugHook)
     // Set by a native debug hook to end the running script with an error at its next line
     // event (how a host bounds the work of untrusted scripts).
     bool _stopRequest = false;
@@ -243,7 +244,9 @@ struct SQVM : SQRefCounted {
     void CallErrorHandler(const SQObject& error);
     const SQChar* ObjectText(const SQObject& o);
 
-    bool HasDebugHook() const { return !_inDebugHook && (_nativedebughook || _debughook._type != OT_NULL); }
+    // Read at every call, return and line: kept as one flag, set again wherever what it sums changes.
+    bool HasDebugHook() const { return _hooked; }
+    void UpdateHooked() { _hooked = !_inDebugHook && (_nativedebughook || _debughook._type != OT_NULL); }
     // Reports a 'c'all, 'r'eturn or 'l'ine event of a script function to the debug hook.
     void CallDebugHook(SQInteger type, SQClosure* closure, SQInteger line);
     // Closes the open outers on slots at or above `from`; keepValues false only detaches them.

@@ -29,7 +29,10 @@ bool SQVM::RaiseErrorObject(const SQObject& o) {
     return false;
 }
 
-bool SQVM::RaiseOutOfMemory() { return RaiseErrorObject(_ss->_outOfMemory); }
+bool SQVM::RaiseOutOfMemory() {
+    sqOutOfMemoryErrors.fetch_add(1, std::memory_order_relaxed);
+    return RaiseErrorObject(_ss->_outOfMemory);
+}
 
 bool SQVM::ExpandOrFail() {
     try {
@@ -145,7 +148,12 @@ bool SQVM::Call(const SQObject& calleeRef, SQInteger nargs, SQInteger stackbase,
 }
 
 bool SQVM::CreateClassInstance(SQClass* c, SQInteger nargs, SQInteger stackbase, SQObjectPtr& ret) {
-    SQObjectPtr inst(SQInstance::Create(_ss, c));
+    SQObjectPtr inst;
+    try {
+        inst = SQObjectPtr(SQInstance::Create(_ss, c));
+    } catch (const std::bad_alloc&) {
+        return RaiseOutOfMemory();
+    }
     if (c->_constructor._type != OT_NULL) {
         _stack[stackbase] = inst;
         SQObjectPtr dummy;
@@ -206,50 +214,52 @@ bool SQVM::CallNative(SQNativeClosure* nc, SQInteger nargs, SQObjectPtr* base, S
     for (SQInteger i = 0; i < nouters; ++i) Push(nc->_outers[(size_t)i]);
     SQInteger savedbase = _stackbase;
     _stackbase = newbase;
-    SQCallInfo ci;
-    ci.base = base;
-    ci.native = nc;
-    _calls.push_back(ci);
+    SQCallInfo& frame = _calls.emplace_back();
+    frame.base = base;
+    frame.native = nc;
     ++_nestedcalls;
     SQInteger r = CallGuarded(this, nc);
     --_nestedcalls;
     _calls.pop_back();
     _stackbase = savedbase;
-    if (r < 0 && r != SQ_SUSPEND_FLAG) {
+    if (r != SQ_SUSPEND_FLAG) {
+        if (r < 0) {
+            PopTo(newbase);
+            return false;
+        }
+        if (r > 0 && _top > newbase) {
+            ret = _stack[_top - 1];
+        } else {
+            ret.Null();
+        }
         PopTo(newbase);
-        return false;
+        return true;
     }
     // Constructors and metamethods run as frames of the script loop, but a thread cannot
     // suspend inside them, as it could not when they were calls of their own. Generators
     // that foreach resumes are plain frames in this.
-    if (r == SQ_SUSPEND_FLAG && allowSuspend) {
-        for (const SQCallInfo& frame : _calls) {
-            if (frame.result != SQFrameResult::Value && frame.result != SQFrameResult::ForeachStep) {
+    if (allowSuspend) {
+        for (const SQCallInfo& open : _calls) {
+            if (open.result != SQFrameResult::Value && open.result != SQFrameResult::ForeachStep) {
                 allowSuspend = false;
             }
         }
     }
-    if (r == SQ_SUSPEND_FLAG && !allowSuspend && _isThread) {
+    if (!allowSuspend && _isThread) {
         PopTo(newbase);
         return RaiseError("cannot suspend through native calls or metamethods");
     }
-    if (r == SQ_SUSPEND_FLAG) {
-        // The value handed to the thread's caller: what the native pushed, else its argument.
-        ret.Null();
-        if (allowSuspend) {
-            _suspendRequest = true;
-            if (_top > newbase + nargs + nouters) {
-                _suspendValue = _stack[_top - 1];
-            } else if (nargs >= 2) {
-                _suspendValue = base[1];
-            } else {
-                _suspendValue.Null();
-            }
+    // The value handed to the thread's caller: what the native pushed, else its argument.
+    ret.Null();
+    if (allowSuspend) {
+        _suspendRequest = true;
+        if (_top > newbase + nargs + nouters) {
+            _suspendValue = _stack[_top - 1];
+        } else if (nargs >= 2) {
+            _suspendValue = base[1];
+        } else {
+            _suspendValue.Null();
         }
-    } else if (r > 0 && _top > newbase) {
-        ret = _stack[_top - 1];
-    } else {
-        ret.Null();
     }
     PopTo(newbase);
     return true;
@@ -277,6 +287,7 @@ void SQVM::CallDebugHook(SQInteger type, SQClosure* closure, SQInteger line) {
     const SQChar* src = f->_sourcename._type == OT_STRING ? _string(f->_sourcename)->_val : nullptr;
     const SQChar* name = f->_name._type == OT_STRING ? _string(f->_name)->_val : nullptr;
     _inDebugHook = true;
+    UpdateHooked();
     SQObjectPtr savedError = _lasterror;
     if (_nativedebughook) {
         _nativedebughook(this, type, src, line, name);
@@ -287,4 +298,5 @@ void SQVM::CallDebugHook(SQInteger type, SQClosure* closure, SQInteger line) {
     }
     _lasterror = savedError;
     _inDebugHook = false;
+    UpdateHooked();
 }

@@ -3,6 +3,8 @@
 #include "squirrel/sqarray.h"
 #include "squirrel/sqfunction.h"
 
+#include <new>
+
 // Frames of the script loop: entering one, and moving a generator's frame out of the stack and back.
 
 // A frame whose slots end at `end` must leave room for the natives it calls within the stack's
@@ -25,7 +27,12 @@ bool SQVM::EnterFrame(SQClosure* closure, SQObjectPtr* base, SQInteger nargs, SQ
     }
     if (f->_varparams) {
         SQInteger extra = nargs > nparams ? nargs - nparams : 0;
-        SQArray* vargv = SQArray::Create(_ss, extra);
+        SQArray* vargv;
+        try {
+            vargv = SQArray::Create(_ss, extra);
+        } catch (const std::bad_alloc&) {
+            return RaiseOutOfMemory();
+        }
         for (SQInteger i = 0; i < extra; ++i) vargv->_values[(size_t)i] = std::move(base[nparams + i]);
         base[nparams] = SQObjectPtr(vargv);
         sp = base + nparams + 1;

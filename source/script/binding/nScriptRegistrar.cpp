@@ -8,6 +8,8 @@
 #include "script/nObjectType.h"
 #include "script/nSquirrelVM.h"
 
+#include <new>
+
 namespace
 {
 SQInteger TypeOfGeometryTemplate(HSQUIRRELVM vm)
@@ -127,12 +129,20 @@ bool DeclareScriptClasses(HSQUIRRELVM vm)
 bool PushClassInstance(HSQUIRRELVM vm, const char* className, SQUserPointer native, SQRELEASEHOOK releaseHook)
 {
     const SQInteger top = sq_gettop(vm);
-    sq_pushroottable(vm);
-    sq_pushstring(vm, className, -1);
-    if (SQ_FAILED(sq_rawget(vm, -2)) || sq_gettype(vm, -1) != OT_CLASS || SQ_FAILED(sq_createinstance(vm, -1)))
+    try
+    {
+        sq_pushroottable(vm);
+        sq_pushstring(vm, className, -1);
+        if (SQ_FAILED(sq_rawget(vm, -2)) || sq_gettype(vm, -1) != OT_CLASS || SQ_FAILED(sq_createinstance(vm, -1)))
+        {
+            sq_settop(vm, top);
+            return false;
+        }
+    }
+    catch (const std::bad_alloc&)
     {
         sq_settop(vm, top);
-        return false;
+        throw;
     }
     sq_setinstanceup(vm, -1, native);
     sq_setreleasehook(vm, -1, releaseHook);

@@ -55,7 +55,8 @@ extern const nScriptClassDescriptor GeometryTemplateClass;
 bool DeclareScriptClasses(HSQUIRRELVM vm);
 
 // Pushes an instance of the class of the root table without running its constructor, holding
-// the native pointer with the release hook; on failure the stack is left as it was.
+// the native pointer with the release hook; on failure the stack is left as it was, and the
+// native stays the caller's (std::bad_alloc, when memory ran out, passes on).
 bool PushClassInstance(HSQUIRRELVM vm, const char* className, SQUserPointer native, SQRELEASEHOOK releaseHook);
 // Leaves only the new instance on the stack; a binding error otherwise.
 bool InstantiateScriptClass(HSQUIRRELVM vm, const char* className, bool callConstructor);

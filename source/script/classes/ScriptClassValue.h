@@ -34,14 +34,17 @@ float ScriptFloatAt(HSQUIRRELVM vm, SQInteger index);
 SQInteger FailKeyAccess(HSQUIRRELVM vm);
 
 // The heap copy that an instance of a value class owns: a tracked block of the category, freed
-// by the instance's release hook.
+// by the instance's release hook. A copy that cannot be made is std::bad_alloc, as for the
+// machine's own allocations: the native that asked fails with the script error "Out of memory".
 template <typename T, uint32_t Category>
 struct nScriptValueStorage
 {
     static T* New(const T& value)
     {
         void* memory = MemNew(sizeof(T), Category);
-        return memory ? new (memory) T(value) : nullptr;
+        if (!memory)
+            throw std::bad_alloc();
+        return new (memory) T(value);
     }
 
     static SQInteger Release(SQUserPointer value, SQInteger)
@@ -58,15 +61,22 @@ struct nScriptValueStorage
     static bool Push(HSQUIRRELVM vm, const nScriptClassDescriptor& descriptor, const T& value)
     {
         T* copy = New(value);
-        if (!copy)
-            return false;
-        if (PushClassInstance(vm, descriptor.name, copy, Release))
-            return true;
-        Release(copy, 0);
-        return false;
+        bool pushed;
+        try
+        {
+            pushed = PushClassInstance(vm, descriptor.name, copy, Release);
+        }
+        catch (const std::bad_alloc&)
+        {
+            Release(copy, 0);
+            throw;
+        }
+        if (!pushed)
+            Release(copy, 0);
+        return pushed;
     }
 
-    // The constructor's value: "this" reuses the copy it holds or gets a new one.
+    // The constructor's value: "this" reuses the copy it holds or gets a new one (never null).
     static T* Construct(HSQUIRRELVM vm)
     {
         SQUserPointer held = nullptr;
@@ -74,11 +84,8 @@ struct nScriptValueStorage
         if (held)
             return static_cast<T*>(held);
         T* copy = New(T());
-        if (copy)
-        {
-            sq_setinstanceup(vm, 1, copy);
-            sq_setreleasehook(vm, 1, Release);
-        }
+        sq_setinstanceup(vm, 1, copy);
+        sq_setreleasehook(vm, 1, Release);
         return copy;
     }
 };

@@ -40,8 +40,6 @@ struct nScriptMatrixMethods
             return sq_throwerror(vm, countError);
         }
         Matrix* self = Storage::Construct(vm);
-        if (!self)
-            return sq_throwerror(vm, "Internal failure");
         *self = value;
         return 0;
     }

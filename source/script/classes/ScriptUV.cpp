@@ -57,8 +57,6 @@ SQInteger Constructor(HSQUIRRELVM vm)
         return sq_throwerror(vm, "Wrong parameter count");
     }
     nUV* self = UVStorage::Construct(vm);
-    if (!self)
-        return sq_throwerror(vm, "Internal failure");
     *self = value;
     return 0;
 }
@@ -69,8 +67,6 @@ SQInteger Cloned(HSQUIRRELVM vm)
     if (!source)
         return SQ_ERROR;
     nUV* self = UVStorage::Construct(vm);
-    if (!self)
-        return sq_throwerror(vm, "Internal failure");
     *self = *source;
     return 0;
 }

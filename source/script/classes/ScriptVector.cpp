@@ -120,8 +120,6 @@ SQInteger Constructor(HSQUIRRELVM vm)
         if (!source)
             return sq_throwerror(vm, "Vector() invalid instance type");
         nVector* self = VectorStorage::Construct(vm);
-        if (!self)
-            return sq_throwerror(vm, "Internal failure");
         *self = *source;
         return 0;
     }
@@ -129,8 +127,6 @@ SQInteger Constructor(HSQUIRRELVM vm)
     if (!SetFromNumbers(vm, value, count))
         return sq_throwerror(vm, "Vector wrong parameters");
     nVector* self = VectorStorage::Construct(vm);
-    if (!self)
-        return sq_throwerror(vm, "Internal failure");
     *self = value;
     return 0;
 }
@@ -141,8 +137,6 @@ SQInteger Cloned(HSQUIRRELVM vm)
     if (!source)
         return SQ_ERROR;
     nVector* self = VectorStorage::Construct(vm);
-    if (!self)
-        return sq_throwerror(vm, "Internal failure");
     *self = *source;
     return 0;
 }
