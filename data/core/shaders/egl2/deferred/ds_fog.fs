@@ -1,5 +1,7 @@
-// Deferred fog: the forward fog's code (fs_fog.fs) over the same depth texture, kept beside the
-// deferred shaders because content read from an archive cannot name a file above its folder.
+// Fog of both techniques over the frame's depth texture: the window depth turned back into view
+// depth, then linear fog between FogNear and FogFar (FogInverseRange = 1 / (far - near)). The
+// background (depth 1) is left alone. The forward fog names it here, as it names the volume's
+// vertex code, since a core folder read from an archive cannot name a file above its own.
 float windowDepth = texture2D(u_depth, %in.fragcoord%.xy * u_ibs).r;
 if (windowDepth >= 1.0)
 	discard;
