@@ -659,8 +659,10 @@ bool SQVM::Execute(SQClosure* closure, SQInteger nargs, SQInteger stackbase, SQO
                 } else if (i.a) {
                     result = std::move(sp[-1]);
                 }
-                size_t depth = _calls.size() - 1;
-                while (!_traps.empty() && _traps.back().depth == depth) _traps.pop_back();
+                if (!_traps.empty()) {
+                    size_t depth = _calls.size() - 1;
+                    while (!_traps.empty() && _traps.back().depth == depth) _traps.pop_back();
+                }
                 if (_openouters) CloseOuters(base);
                 while (sp > base) (--sp)->Null();
                 if (ci->generator) ci->generator->_state = SQGeneratorState::Dead;
@@ -1047,10 +1049,10 @@ bool SQVM::Execute(SQClosure* closure, SQInteger nargs, SQInteger stackbase, SQO
                     continue;
                 }
                 _top = sp - _stack;
+                // The result lands in the callee's slot; the copy keeps the callee alive until the call ends.
                 SQObjectPtr fn = *func;
                 bool allowSuspend = _isThread && _nestedcalls == 1 && callResult == SQFrameResult::Value;
-                if (!CallNative(_nativeclosure(fn), callArgs, func + 1, tmp, allowSuspend)) goto exception;
-                *func = std::move(tmp);
+                if (!CallNative(_nativeclosure(fn), callArgs, func + 1, *func, allowSuspend)) goto exception;
                 sp = func + 1;
                 if (_suspendRequest) {
                     // The wakeup value will land in the callee's slot, as this call's result.
@@ -1113,6 +1115,13 @@ bool SQVM::Execute(SQClosure* closure, SQInteger nargs, SQInteger stackbase, SQO
         // sp[-1]: numbers with a float, an instance's metamethod (run as a frame), the rest.
         operator_slow : {
             uint8_t op = OperatorOf(ip[-1]);
+            if (op == OP_ADD && sp[-2]._type == OT_STRING && sp[-1]._type == OT_STRING) {
+                _top = sp - _stack;
+                if (!JoinStrings(sp[-2], sp[-1], tmp)) goto exception;
+                (--sp)->Null();
+                sp[-1] = std::move(tmp);
+                goto operator_done;
+            }
             if (FloatBinary(op, sp[-2], sp[-1], sp[-2])) {
                 (--sp)->Null();
                 goto operator_done;

@@ -604,22 +604,12 @@ bool SQVM::Arith(SQOpcode op, const SQObject& a, const SQObject& b, SQObjectPtr&
         }
     }
     if (op == OP_ADD && (a._type == OT_STRING || b._type == OT_STRING)) {
+        if (a._type == OT_STRING && b._type == OT_STRING) return JoinStrings(a, b, dest);
         SQText x, y;
         if (!TextOf(a, x) || !TextOf(b, y)) return false;
-        if (!sqMayGrowTo((int64_t)x.len + y.len, kMaxStringSize, 1)) {
-            return RaiseError("%s", sqSizeTooBig("a string", (int64_t)x.len + y.len, "bytes").c_str());
-        }
-        // Joining with an empty text gives the other string itself, when it is one.
-        if (x.len == 0 && (b._type == OT_STRING || y.held._type == OT_STRING)) {
-            dest = b._type == OT_STRING ? SQObjectPtr(b) : y.held;
-            return true;
-        }
-        if (y.len == 0 && (a._type == OT_STRING || x.held._type == OT_STRING)) {
-            dest = a._type == OT_STRING ? SQObjectPtr(a) : x.held;
-            return true;
-        }
-        dest = SQObjectPtr(_ss->_strings.AddJoined(_ss, x.text, x.len, y.text, y.len));
-        return true;
+        const SQObject* xs = a._type == OT_STRING ? &a : (x.held._type == OT_STRING ? &x.held : nullptr);
+        const SQObject* ys = b._type == OT_STRING ? &b : (y.held._type == OT_STRING ? &y.held : nullptr);
+        return JoinTexts(x.text, x.len, xs, y.text, y.len, ys, dest);
     }
     if (!bitwise && (a._type == OT_TABLE || a._type == OT_INSTANCE || a._type == OT_USERDATA)) {
         SQObjectPtr mm;
@@ -627,6 +617,28 @@ bool SQVM::Arith(SQOpcode op, const SQObject& a, const SQObject& b, SQObjectPtr&
     }
     if (bitwise) return RaiseError("bitwise op between '%s' and '%s'", sqRawTypeName(a), sqRawTypeName(b));
     return RaiseError("arith op %s on between '%s' and '%s'", OperatorText(op), sqRawTypeName(a), sqRawTypeName(b));
+}
+
+bool SQVM::JoinStrings(const SQObject& a, const SQObject& b, SQObjectPtr& dest) {
+    return JoinTexts(_string(a)->_val, _string(a)->_len, &a, _string(b)->_val, _string(b)->_len, &b, dest);
+}
+
+bool SQVM::JoinTexts(const SQChar* x, SQInteger xlen, const SQObject* xs, const SQChar* y, SQInteger ylen,
+                     const SQObject* ys, SQObjectPtr& dest) {
+    if (!sqMayGrowTo((int64_t)xlen + ylen, kMaxStringSize, 1)) {
+        return RaiseError("%s", sqSizeTooBig("a string", (int64_t)xlen + ylen, "bytes").c_str());
+    }
+    // Joining with an empty text gives the other string itself, when it is one.
+    if (xlen == 0 && ys) {
+        dest = *ys;
+        return true;
+    }
+    if (ylen == 0 && xs) {
+        dest = *xs;
+        return true;
+    }
+    dest = SQObjectPtr(_ss->_strings.AddJoined(_ss, x, xlen, y, ylen));
+    return true;
 }
 
 bool SQVM::Unary(SQOpcode op, const SQObject& a, SQObjectPtr& dest) {

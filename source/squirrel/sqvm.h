@@ -212,6 +212,11 @@ struct SQVM : SQRefCounted {
     bool RawSet(const SQObject& self, const SQObject& key, const SQObject& val);
     bool Arith(SQOpcode op, const SQObject& a, const SQObject& b, SQObjectPtr& dest);
     bool Unary(SQOpcode op, const SQObject& a, SQObjectPtr& dest);
+    // `+` of two strings, which needs none of the general operator's conversions.
+    bool JoinStrings(const SQObject& a, const SQObject& b, SQObjectPtr& dest);
+    // The text x followed by y; xs and ys are strings holding them whole, or null.
+    bool JoinTexts(const SQChar* x, SQInteger xlen, const SQObject* xs, const SQChar* y, SQInteger ylen,
+                   const SQObject* ys, SQObjectPtr& dest);
     // Any binary operator, comparisons included (bool result; an integer for <=>).
     bool BinaryOp(uint8_t op, const SQObject& a, const SQObject& b, SQObjectPtr& dest);
     bool CompareOp(uint8_t op, const SQObject& a, const SQObject& b, bool& result);
@@ -256,11 +261,7 @@ struct SQVM : SQRefCounted {
     bool MakeFrameRoom(SQInteger end);
     // The frame of a script call made from the script loop.
     SQCallInfo* PushFrame(SQClosure* closure, SQObjectPtr* base, SQFrameResult result) {
-        SQCallInfo& frame = _calls.emplace_back();
-        frame.base = base;
-        frame.closure = closure;
-        frame.result = result;
-        return &frame;
+        return &_calls.emplace_back(SQCallInfo{nullptr, base, closure, nullptr, nullptr, false, result});
     }
     SQObjectPtr MakeGenerator(SQClosure* closure, SQObjectPtr* base, SQObjectPtr* sp);
     SQObjectPtr* RestoreGenerator(SQGenerator* g, SQObjectPtr* base);
@@ -268,8 +269,22 @@ struct SQVM : SQRefCounted {
     bool CanResume(SQGenerator* g, SQObjectPtr* base);
     // Drops the frames at and above `depth`; generators running in them die.
     void DropFrames(size_t depth);
+    // A slot without a reference is cleared in place; releasing one may run code that uses the
+    // stack, so the top is stored before it and read again after.
     void PopTo(SQInteger from) {
-        while (_top > from) _stack[--_top].Null();
+        SQInteger top = _top;
+        while (top > from) {
+            SQObjectPtr& slot = _stack[--top];
+            if (ISREFCOUNTED(slot._type)) {
+                _top = top;
+                slot.Null();
+                top = _top;
+            } else {
+                slot._type = OT_NULL;
+                slot._unVal.raw = 0;
+            }
+        }
+        _top = top;
     }
     SQOuter* FindOuter(SQObjectPtr* slot);
 };

@@ -8,6 +8,7 @@
 #include "squirrel/sqtable.h"
 
 #include <cstdarg>
+#include <algorithm>
 #include <cstdio>
 #include <new>
 #include <string>
@@ -178,10 +179,11 @@ static bool RaiseCountError(SQVM* v, SQNativeClosure* nc, SQInteger nargs) {
 static bool CheckParams(SQVM* v, SQNativeClosure* nc, SQInteger nargs, SQObjectPtr* base) {
     SQInteger check = nc->_nparamscheck;
     if ((check > 0 && nargs != check) || (check < 0 && nargs < -check)) return RaiseCountError(v, nc, nargs);
-    size_t n = nc->_typecheck.size();
-    for (size_t i = 0; i < n && (SQInteger)i < nargs; ++i) {
-        SQInteger mask = nc->_typecheck[i];
-        if (mask != -1 && !(base[i]._type & mask)) return v->RaiseParamTypeError((SQInteger)i, mask, base[i]._type);
+    // A mask of -1 (any type) passes every type: each has its bit among the mask's.
+    size_t n = std::min(nc->_typecheck.size(), (size_t)nargs);
+    const SQInteger* masks = nc->_typecheck.data();
+    for (size_t i = 0; i < n; ++i) {
+        if (!(base[i]._type & masks[i])) return v->RaiseParamTypeError((SQInteger)i, masks[i], base[i]._type);
     }
     return true;
 }
@@ -228,7 +230,7 @@ bool SQVM::CallNative(SQNativeClosure* nc, SQInteger nargs, SQObjectPtr* base, S
             return false;
         }
         if (r > 0 && _top > newbase) {
-            ret = _stack[_top - 1];
+            ret = std::move(_stack[_top - 1]);
         } else {
             ret.Null();
         }
