@@ -653,6 +653,28 @@ bool SQVM::Execute(SQClosure* closure, SQInteger nargs, SQInteger stackbase, SQO
                     CallDebugHook('r', ci->closure, f->LineAt(ip - f->_code.data() - 1));
                 }
                 SQFrameResult use = ci->result;
+                if (use == SQFrameResult::Value && !ci->root && !ci->generator) {
+                    // The common return, to a call of this loop: the frame is cleared below the
+                    // returned value, which then replaces the callee, as the general path orders it.
+                    if (!_traps.empty()) {
+                        size_t depth = _calls.size() - 1;
+                        while (!_traps.empty() && _traps.back().depth == depth) _traps.pop_back();
+                    }
+                    if (_openouters) CloseOuters(base);
+                    SQObjectPtr* value = i.a ? sp - 1 : sp;
+                    while (value > base) (--value)->Null();
+                    if (i.a) {
+                        base[-1] = std::move(sp[-1]);
+                    } else {
+                        base[-1].Null();
+                    }
+                    _calls.pop_back();
+                    ci = &_calls.back();
+                    sp = base;
+                    base = ci->base;
+                    ip = ci->ip;
+                    continue;
+                }
                 SQObjectPtr result;
                 if (use == SQFrameResult::Instance) {
                     result = std::move(base[0]);
