@@ -7,6 +7,7 @@
 #include "squirrel/sqstring.h"
 #include "squirrel/sqtable.h"
 #include "squirrel/sqvm.h"
+#include "squirrel/sqvm_native.h"
 
 // The steps the script loop (sqexecute.cpp) runs inline: entering a called frame, member lookups
 // through the instructions' caches, default-delegate methods, the integer and float paths of

@@ -197,8 +197,14 @@ struct SQVM : SQRefCounted {
     // The caller keeps nc alive through the call.
     // allowSuspend: the native runs straight from a thread's outermost script loop, so that a
     // suspension (SQ_SUSPEND_FLAG) can keep the thread's frames and return to its caller.
+    // Inline in sqvm_native.h.
     bool CallNative(SQNativeClosure* nc, SQInteger nargs, SQObjectPtr* base, SQObjectPtr& ret,
                     bool allowSuspend = false);
+    // The parts of a native call that are out of line: the error of arguments the native does
+    // not take, the error a C++ exception of the native becomes, and a thread's suspension.
+    bool RaiseNativeParamError(SQNativeClosure* nc, SQInteger nargs, const SQObjectPtr* base);
+    SQInteger RaiseFromNative(bool outOfMemory);
+    bool NativeSuspended(SQInteger nargs, SQInteger nouters, SQObjectPtr* base, SQObjectPtr& ret, bool allowSuspend);
     // Continues a suspended thread; `value` becomes the result of the call that suspended it.
     // With throwError the call that suspended raises _lasterror instead of returning.
     bool WakeUp(const SQObject& value, SQObjectPtr& ret, bool raiseerror, bool throwError = false);

@@ -1,4 +1,5 @@
 #include "squirrel/sqvm.h"
+#include "squirrel/sqvm_native.h"
 
 #include "squirrel/sqarray.h"
 #include "squirrel/sqclass.h"
@@ -176,67 +177,27 @@ static bool RaiseCountError(SQVM* v, SQNativeClosure* nc, SQInteger nargs) {
                          expected == 1 ? "" : "s", (int)(nargs - 1));
 }
 
-static bool CheckParams(SQVM* v, SQNativeClosure* nc, SQInteger nargs, SQObjectPtr* base) {
-    SQInteger check = nc->_nparamscheck;
-    if ((check > 0 && nargs != check) || (check < 0 && nargs < -check)) return RaiseCountError(v, nc, nargs);
-    // A mask of -1 (any type) passes every type: each has its bit among the mask's.
+bool SQVM::RaiseNativeParamError(SQNativeClosure* nc, SQInteger nargs, const SQObjectPtr* base) {
+    if (!sqNativeCountFits(nc, nargs)) return RaiseCountError(this, nc, nargs);
     size_t n = std::min(nc->_typecheck.size(), (size_t)nargs);
-    const SQInteger* masks = nc->_typecheck.data();
     for (size_t i = 0; i < n; ++i) {
-        if (!(base[i]._type & masks[i])) return v->RaiseParamTypeError((SQInteger)i, masks[i], base[i]._type);
+        SQInteger mask = nc->_typecheck[i];
+        if (!(base[i]._type & mask)) return RaiseParamTypeError((SQInteger)i, mask, base[i]._type);
     }
-    return true;
+    return RaiseError("wrong number of parameters");
 }
 
-// No C++ exception of a native crosses the machine: it fails the call with the runtime error "Out of
-// memory" (a failed allocation) or "Internal failure".
-static inline SQInteger CallGuarded(SQVM* v, SQNativeClosure* nc) noexcept {
-    try {
-        return nc->_function(v);
-    } catch (const std::bad_alloc&) {
-        v->RaiseOutOfMemory();
+SQInteger SQVM::RaiseFromNative(bool outOfMemory) {
+    if (outOfMemory) {
+        RaiseOutOfMemory();
         return SQ_ERROR;
-    } catch (...) {
-        return sq_throwerror(v, "Internal failure");
     }
+    return sq_throwerror(this, "Internal failure");
 }
 
-bool SQVM::CallNative(SQNativeClosure* nc, SQInteger nargs, SQObjectPtr* base, SQObjectPtr& ret,
-                      bool allowSuspend) {
-    if (_nestedcalls >= _maxNestedCalls || _calls.size() >= (size_t)kMaxCallDepth + 7) {
-        return RaiseError("stack overflow");
-    }
-    SQInteger nouters = (SQInteger)nc->_outers.size();
-    // Natives push into room that is made as they push.
-    if (_top + nouters + kNativeStackRoom / 2 + 1 > _stacklimit) return RaiseError("stack overflow");
-    if (!CheckParams(this, nc, nargs, base)) return false;
-    if (nc->_env) base[0] = nc->_env->_obj;
+bool SQVM::NativeSuspended(SQInteger nargs, SQInteger nouters, SQObjectPtr* base, SQObjectPtr& ret,
+                           bool allowSuspend) {
     SQInteger newbase = base - _stack;
-    _top = newbase + nargs;
-    for (SQInteger i = 0; i < nouters; ++i) Push(nc->_outers[(size_t)i]);
-    SQInteger savedbase = _stackbase;
-    _stackbase = newbase;
-    SQCallInfo& frame = _calls.emplace_back();
-    frame.base = base;
-    frame.native = nc;
-    ++_nestedcalls;
-    SQInteger r = CallGuarded(this, nc);
-    --_nestedcalls;
-    _calls.pop_back();
-    _stackbase = savedbase;
-    if (r != SQ_SUSPEND_FLAG) {
-        if (r < 0) {
-            PopTo(newbase);
-            return false;
-        }
-        if (r > 0 && _top > newbase) {
-            ret = std::move(_stack[_top - 1]);
-        } else {
-            ret.Null();
-        }
-        PopTo(newbase);
-        return true;
-    }
     // Constructors and metamethods run as frames of the script loop, but a thread cannot
     // suspend inside them, as it could not when they were calls of their own. Generators
     // that foreach resumes are plain frames in this.
