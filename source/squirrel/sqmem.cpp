@@ -27,6 +27,17 @@ constexpr int kClassCount = (26 - 14 + 1) * kClassesPerOctave;
 constexpr size_t kMaxBlocksPerClass = 8;
 constexpr size_t kMaxCachedBytes = size_t(64) << 20;
 
+// Small blocks (strings, the nodes of small tables) are made and dropped at a high rate as
+// scripts build texts and containers; the allocator's own bookkeeping then costs as much as the
+// work that fills them. They are kept per 16-byte class, a few dozen each, and every small block
+// is made at its class's full size, so that it can serve any request of the class.
+constexpr size_t kSmallClassBytes = 16;
+constexpr size_t kLargestSmallBlock = 256;
+constexpr int kSmallClassCount = (int)(kLargestSmallBlock / kSmallClassBytes);
+constexpr size_t kMaxSmallBlocksPerClass = 64;
+
+int SmallClass(size_t bytes) { return bytes > 0 ? (int)((bytes - 1) / kSmallClassBytes) : 0; }
+
 // Sizes from kSmallestCachedBlock up round to a quarter of their octave, so that a block
 // serves any request of its class with at most a quarter of it unused.
 size_t ClassSize(size_t bytes, int& index) {
@@ -64,6 +75,8 @@ struct BlockCache {
     void* blocks[kClassCount][kMaxBlocksPerClass];
     size_t counts[kClassCount] = {};
     size_t cachedBytes = 0;
+    void* smallBlocks[kSmallClassCount][kMaxSmallBlocksPerClass];
+    size_t smallCounts[kSmallClassCount] = {};
     bool open = true;  // blocks freed after the thread's cache is gone go back directly
 
     ~BlockCache() {
@@ -72,6 +85,13 @@ struct BlockCache {
             while (counts[c] > 0) {
                 void* block = blocks[c][--counts[c]];
                 Unpoison(block, ClassBytes(c));
+                sqFree(block);
+            }
+        }
+        for (int c = 0; c < kSmallClassCount; ++c) {
+            while (smallCounts[c] > 0) {
+                void* block = smallBlocks[c][--smallCounts[c]];
+                Unpoison(block, (size_t)(c + 1) * kSmallClassBytes);
                 sqFree(block);
             }
         }
@@ -88,6 +108,16 @@ void sqUnpoisonKept(void* block, size_t bytes) { Unpoison(block, bytes); }
 
 void* sqAllocateBlock(size_t bytes) {
     sqCheckAllocation();
+    if (bytes <= kLargestSmallBlock) {
+        int index = SmallClass(bytes);
+        size_t size = (size_t)(index + 1) * kSmallClassBytes;
+        if (cache.smallCounts[index] > 0) {
+            void* block = cache.smallBlocks[index][--cache.smallCounts[index]];
+            Unpoison(block, size);
+            return block;
+        }
+        return sqAllocate(size);
+    }
     if (bytes < kSmallestCachedBlock || bytes > kLargestCachedBlock) return sqAllocate(bytes);
     int index = 0;
     size_t size = ClassSize(bytes, index);
@@ -101,6 +131,16 @@ void* sqAllocateBlock(size_t bytes) {
 }
 
 void sqFreeBlock(void* block, size_t bytes) {
+    if (bytes <= kLargestSmallBlock) {
+        int index = SmallClass(bytes);
+        if (cache.open && cache.smallCounts[index] < kMaxSmallBlocksPerClass) {
+            Poison(block, (size_t)(index + 1) * kSmallClassBytes);
+            cache.smallBlocks[index][cache.smallCounts[index]++] = block;
+            return;
+        }
+        sqFree(block);
+        return;
+    }
     if (bytes < kSmallestCachedBlock || bytes > kLargestCachedBlock) {
         sqFree(block);
         return;

@@ -49,7 +49,8 @@ TEST(FindTextTest, LongRunsOfOneByteStayLinear) {
     EXPECT_EQ((long)(text.size() - needle.size()), (long)(found - text.data()));
 }
 
-// A freed large block serves the next request of its size class; small ones go to the heap.
+// A freed block serves the next request of its size class: large ones by a quarter of their
+// octave, small ones (strings, small tables) by 16 bytes; blocks between go to the heap.
 TEST(BlockCacheTest, FreedLargeBlocksAreReusedForTheirClass) {
     void* first = sqAllocateBlock(100000);
     sqFreeBlock(first, 100000);
@@ -60,6 +61,21 @@ TEST(BlockCacheTest, FreedLargeBlocksAreReusedForTheirClass) {
     void* other = sqAllocateBlock(300000);
     EXPECT_NE(first, other);
     sqFreeBlock(other, 300000);
+}
+
+TEST(BlockCacheTest, FreedSmallBlocksServeEveryRequestOfTheirClass) {
+    void* first = sqAllocateBlock(33);
+    sqFreeBlock(first, 33);
+    void* second = sqAllocateBlock(48);  // the same 16-byte class as 33, written whole
+    EXPECT_EQ(first, second);
+    memset(second, 1, 48);
+    sqFreeBlock(second, 48);
+    void* other = sqAllocateBlock(49);
+    EXPECT_NE(first, other);
+    sqFreeBlock(other, 49);
+    void* empty = sqAllocateBlock(0);
+    ASSERT_NE(nullptr, empty);
+    sqFreeBlock(empty, 0);
 }
 
 class LiveBytesLimitTest : public SquirrelFixture {
