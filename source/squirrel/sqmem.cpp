@@ -12,6 +12,13 @@
 #endif
 #ifdef SQ_ASAN
 #include <sanitizer/asan_interface.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+// The sanitizer's runtime answers the size a block was allocated with (not every compiler ships
+// the header that declares it).
+extern "C" size_t __sanitizer_get_allocated_size(const volatile void* p);
 #endif
 
 namespace {
@@ -57,6 +64,20 @@ void Poison([[maybe_unused]] void* block, [[maybe_unused]] size_t size) {
 #ifdef SQ_ASAN
     ASAN_POISON_MEMORY_REGION(block, size);
 #endif
+}
+
+// A block is kept to serve any request of its class, so it must be as large as the class: one
+// that is not would be overrun, and unpoisoning it for the next request would hide that from
+// the sanitizer. Under it, a smaller block stops the program at once.
+void KeepPoisoned([[maybe_unused]] void* block, [[maybe_unused]] size_t classBytes) {
+#ifdef SQ_ASAN
+    if (__sanitizer_get_allocated_size(block) < classBytes) {
+        fprintf(stderr, "a %zu-byte block kept for a %zu-byte class\n", __sanitizer_get_allocated_size(block),
+                classBytes);
+        abort();
+    }
+#endif
+    Poison(block, classBytes);
 }
 
 void Unpoison([[maybe_unused]] void* block, [[maybe_unused]] size_t size) {
@@ -134,7 +155,7 @@ void sqFreeBlock(void* block, size_t bytes) {
     if (bytes <= kLargestSmallBlock) {
         int index = SmallClass(bytes);
         if (cache.open && cache.smallCounts[index] < kMaxSmallBlocksPerClass) {
-            Poison(block, (size_t)(index + 1) * kSmallClassBytes);
+            KeepPoisoned(block, (size_t)(index + 1) * kSmallClassBytes);
             cache.smallBlocks[index][cache.smallCounts[index]++] = block;
             return;
         }
@@ -148,7 +169,7 @@ void sqFreeBlock(void* block, size_t bytes) {
     int index = 0;
     size_t size = ClassSize(bytes, index);
     if (cache.open && cache.counts[index] < kMaxBlocksPerClass && cache.cachedBytes + size <= kMaxCachedBytes) {
-        Poison(block, size);
+        KeepPoisoned(block, size);
         cache.blocks[index][cache.counts[index]++] = block;
         cache.cachedBytes += size;
         return;
