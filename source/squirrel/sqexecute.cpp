@@ -87,8 +87,8 @@ bool SQVM::Execute(SQClosure* closure, SQInteger nargs, SQInteger stackbase, SQO
         for (;;) {
             const SQInstruction& i = *ip++;
             switch (i.op) {
-            case OP_LOADNULL: (sp++)->Null(); continue;
-            case OP_LOADINT: (sp++)->SetInteger(i.arg); continue;
+            case OP_LOADNULL: FillNull(*sp++); continue;
+            case OP_LOADINT: FillInteger(*sp++, i.arg); continue;
             case OP_LOADFLOAT: {
                 SQFloat f;
                 memcpy(&f, &i.arg, sizeof(f));
@@ -96,8 +96,8 @@ bool SQVM::Execute(SQClosure* closure, SQInteger nargs, SQInteger stackbase, SQO
                 continue;
             }
             case OP_LOADBOOL: (sp++)->SetBool(i.arg != 0); continue;
-            case OP_LOADK: *sp++ = Literal(ci, i.arg); continue;
-            case OP_GETLOCAL: *sp++ = base[i.arg]; continue;
+            case OP_LOADK: Fill(*sp++, Literal(ci, i.arg)); continue;
+            case OP_GETLOCAL: Fill(*sp++, base[i.arg]); continue;
             case OP_SETLOCAL: base[i.arg] = sp[-1]; continue;
             case OP_STORELOCAL: base[i.arg] = std::move(*--sp); continue;
             case OP_GETOUTER: *sp++ = *_outer(ci->closure->_outers[(size_t)i.arg])->_valptr; continue;
@@ -580,8 +580,8 @@ bool SQVM::Execute(SQClosure* closure, SQInteger nargs, SQInteger stackbase, SQO
                     found = FindFromInstance(this, _instance(base[0]), _string(Literal(ci, i.arg)), CacheOf(ci, i));
                 }
                 if (found) {
-                    sp[0] = sqRealValue(*found);
-                    sp[1] = base[0];
+                    Fill(sp[0], sqRealValue(*found));
+                    Fill(sp[1], base[0]);
                     sp += 2;
                     continue;
                 }

@@ -9,6 +9,9 @@
 #include "squirrel/sqvm.h"
 #include "squirrel/sqvm_native.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 // The steps the script loop (sqexecute.cpp) runs inline: entering a called frame, member lookups
 // through the instructions' caches, default-delegate methods, the integer and float paths of
 // the operators, and the metamethods that run as frames of the loop.
@@ -28,6 +31,45 @@
 }
 
 static bool IsFalse(const SQObjectPtr& o) { return sqIsFalse(o); }
+
+// The slots above the loop's stack top hold no reference: whatever pops a value releases it (an
+// integer may stay behind), so a push writes its value there without releasing the old one. The
+// integer operators' destinations hold an integer or such an empty slot. A debug build checks.
+[[gnu::always_inline]] static inline void ExpectNoReference([[maybe_unused]] const SQObjectPtr& slot) {
+#ifndef NDEBUG
+    if (ISREFCOUNTED(slot._type)) {
+        fputs("a reference where the script loop writes without releasing\n", stderr);
+        abort();
+    }
+#endif
+}
+
+[[gnu::always_inline]] static inline void Fill(SQObjectPtr& slot, const SQObject& value) {
+    ExpectNoReference(slot);
+    slot._type = value._type;
+    slot._unVal = value._unVal;
+    sqAddRef(slot);
+}
+
+[[gnu::always_inline]] static inline void FillInteger(SQObjectPtr& slot, SQInteger value) {
+    ExpectNoReference(slot);
+    slot._type = OT_INTEGER;
+    slot._unVal.raw = 0;
+    slot._unVal.nInteger = value;
+}
+
+[[gnu::always_inline]] static inline void FillBool(SQObjectPtr& slot, bool value) {
+    ExpectNoReference(slot);
+    slot._type = OT_BOOL;
+    slot._unVal.raw = 0;
+    slot._unVal.nInteger = value ? 1 : 0;
+}
+
+[[gnu::always_inline]] static inline void FillNull(SQObjectPtr& slot) {
+    ExpectNoReference(slot);
+    slot._type = OT_NULL;
+    slot._unVal.raw = 0;
+}
 
 // The lookup cache of the instruction being run.
 static inline SQLookupCache& CacheOf(const SQCallInfo* ci, const SQInstruction& i) {
@@ -113,34 +155,34 @@ static inline const SQObjectPtr& Literal(const SQCallInfo* ci, int32_t index) {
 [[gnu::always_inline]] static inline bool IntBinary(uint8_t op, SQInteger x, SQInteger y, SQObjectPtr& dest) {
     uint32_t ux = (uint32_t)x, uy = (uint32_t)y;
     if (op == OP_ADD) {  // the common case, tested before the jump table
-        dest.SetInteger((SQInteger)(ux + uy));
+        FillInteger(dest, (SQInteger)(ux + uy));
         return true;
     }
     switch (op) {
-    case OP_ADD: dest.SetInteger((SQInteger)(ux + uy)); return true;
-    case OP_SUB: dest.SetInteger((SQInteger)(ux - uy)); return true;
-    case OP_MUL: dest.SetInteger((SQInteger)(ux * uy)); return true;
+    case OP_ADD: FillInteger(dest, (SQInteger)(ux + uy)); return true;
+    case OP_SUB: FillInteger(dest, (SQInteger)(ux - uy)); return true;
+    case OP_MUL: FillInteger(dest, (SQInteger)(ux * uy)); return true;
     case OP_DIV:
         if (y == 0 || (y == -1 && x == INT32_MIN)) return false;
-        dest.SetInteger(x / y);
+        FillInteger(dest, x / y);
         return true;
     case OP_MOD:
         if (y == 0 || (y == -1 && x == INT32_MIN)) return false;
-        dest.SetInteger(x % y);
+        FillInteger(dest, x % y);
         return true;
-    case OP_BITAND: dest.SetInteger(x & y); return true;
-    case OP_BITOR: dest.SetInteger(x | y); return true;
-    case OP_BITXOR: dest.SetInteger(x ^ y); return true;
-    case OP_SHL: dest.SetInteger((SQInteger)(ux << (uy & 31))); return true;
-    case OP_SHR: dest.SetInteger(x >> (uy & 31)); return true;
-    case OP_USHR: dest.SetInteger((SQInteger)(ux >> (uy & 31))); return true;
-    case OP_CMP3: dest.SetInteger(x < y ? -1 : (x > y ? 1 : 0)); return true;
+    case OP_BITAND: FillInteger(dest, x & y); return true;
+    case OP_BITOR: FillInteger(dest, x | y); return true;
+    case OP_BITXOR: FillInteger(dest, x ^ y); return true;
+    case OP_SHL: FillInteger(dest, (SQInteger)(ux << (uy & 31))); return true;
+    case OP_SHR: FillInteger(dest, x >> (uy & 31)); return true;
+    case OP_USHR: FillInteger(dest, (SQInteger)(ux >> (uy & 31))); return true;
+    case OP_CMP3: FillInteger(dest, x < y ? -1 : (x > y ? 1 : 0)); return true;
     case OP_EQ:
     case OP_NE:
     case OP_LT:
     case OP_LE:
     case OP_GT:
-    case OP_GE: dest.SetBool(IntCompare(op, x, y)); return true;
+    case OP_GE: FillBool(dest, IntCompare(op, x, y)); return true;
     default: return false;
     }
 }
