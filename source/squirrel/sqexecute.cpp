@@ -656,10 +656,7 @@ bool SQVM::Execute(SQClosure* closure, SQInteger nargs, SQInteger stackbase, SQO
                 if (use == SQFrameResult::Value && !ci->root && !ci->generator) {
                     // The common return, to a call of this loop: the frame is cleared below the
                     // returned value, which then replaces the callee, as the general path orders it.
-                    if (!_traps.empty()) {
-                        size_t depth = _calls.size() - 1;
-                        while (!_traps.empty() && _traps.back().depth == depth) _traps.pop_back();
-                    }
+                    DropTopFrameTraps();
                     if (_openouters) CloseOuters(base);
                     SQObjectPtr* value = i.a ? sp - 1 : sp;
                     while (value > base) (--value)->Null();
@@ -681,10 +678,7 @@ bool SQVM::Execute(SQClosure* closure, SQInteger nargs, SQInteger stackbase, SQO
                 } else if (i.a) {
                     result = std::move(sp[-1]);
                 }
-                if (!_traps.empty()) {
-                    size_t depth = _calls.size() - 1;
-                    while (!_traps.empty() && _traps.back().depth == depth) _traps.pop_back();
-                }
+                DropTopFrameTraps();
                 if (_openouters) CloseOuters(base);
                 while (sp > base) (--sp)->Null();
                 if (ci->generator) ci->generator->_state = SQGeneratorState::Dead;

@@ -44,6 +44,7 @@ constexpr int kSmallClassCount = (int)(kLargestSmallBlock / kSmallClassBytes);
 constexpr size_t kMaxSmallBlocksPerClass = 64;
 
 int SmallClass(size_t bytes) { return bytes > 0 ? (int)((bytes - 1) / kSmallClassBytes) : 0; }
+size_t SmallClassBytes(int index) { return (size_t)(index + 1) * kSmallClassBytes; }
 
 // Sizes from kSmallestCachedBlock up round to a quarter of their octave, so that a block
 // serves any request of its class with at most a quarter of it unused.
@@ -112,7 +113,7 @@ struct BlockCache {
         for (int c = 0; c < kSmallClassCount; ++c) {
             while (smallCounts[c] > 0) {
                 void* block = smallBlocks[c][--smallCounts[c]];
-                Unpoison(block, (size_t)(c + 1) * kSmallClassBytes);
+                Unpoison(block, SmallClassBytes(c));
                 sqFree(block);
             }
         }
@@ -131,7 +132,7 @@ void* sqAllocateBlock(size_t bytes) {
     sqCheckAllocation();
     if (bytes <= kLargestSmallBlock) {
         int index = SmallClass(bytes);
-        size_t size = (size_t)(index + 1) * kSmallClassBytes;
+        size_t size = SmallClassBytes(index);
         if (cache.smallCounts[index] > 0) {
             void* block = cache.smallBlocks[index][--cache.smallCounts[index]];
             Unpoison(block, size);
@@ -155,7 +156,7 @@ void sqFreeBlock(void* block, size_t bytes) {
     if (bytes <= kLargestSmallBlock) {
         int index = SmallClass(bytes);
         if (cache.open && cache.smallCounts[index] < kMaxSmallBlocksPerClass) {
-            KeepPoisoned(block, (size_t)(index + 1) * kSmallClassBytes);
+            KeepPoisoned(block, SmallClassBytes(index));
             cache.smallBlocks[index][cache.smallCounts[index]++] = block;
             return;
         }

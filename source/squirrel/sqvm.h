@@ -266,6 +266,12 @@ struct SQVM : SQRefCounted {
     // Room for a frame whose slots end at `end`; false when the stack would overflow.
     bool MakeFrameRoom(SQInteger end);
     // The frame of a script call made from the script loop.
+    // The try handlers set by the frame on top, which is returning.
+    void DropTopFrameTraps() {
+        if (_traps.empty()) return;
+        size_t depth = _calls.size() - 1;
+        while (!_traps.empty() && _traps.back().depth == depth) _traps.pop_back();
+    }
     SQCallInfo* PushFrame(SQClosure* closure, SQObjectPtr* base, SQFrameResult result) {
         return &_calls.emplace_back(SQCallInfo{nullptr, base, closure, nullptr, nullptr, false, result});
     }

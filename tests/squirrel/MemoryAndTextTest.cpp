@@ -49,33 +49,27 @@ TEST(FindTextTest, LongRunsOfOneByteStayLinear) {
     EXPECT_EQ((long)(text.size() - needle.size()), (long)(found - text.data()));
 }
 
-// A freed block serves the next request of its size class: large ones by a quarter of their
-// octave, small ones (strings, small tables) by 16 bytes; blocks between go to the heap.
-TEST(BlockCacheTest, FreedLargeBlocksAreReusedForTheirClass) {
-    void* first = sqAllocateBlock(100000);
-    sqFreeBlock(first, 100000);
-    void* second = sqAllocateBlock(99000);  // the same class: a quarter of the octave wide
-    EXPECT_EQ(first, second);
-    memset(second, 1, 99000);
-    sqFreeBlock(second, 99000);
-    void* other = sqAllocateBlock(300000);
-    EXPECT_NE(first, other);
-    sqFreeBlock(other, 300000);
-}
-
-TEST(BlockCacheTest, FreedSmallBlocksServeEveryRequestOfTheirClass) {
-    void* first = sqAllocateBlock(33);
-    sqFreeBlock(first, 33);
-    void* second = sqAllocateBlock(48);  // the same 16-byte class as 33, written whole
-    EXPECT_EQ(first, second);
-    memset(second, 1, 48);
-    sqFreeBlock(second, 48);
-    void* other = sqAllocateBlock(49);
-    EXPECT_NE(first, other);
-    sqFreeBlock(other, 49);
-    void* empty = sqAllocateBlock(0);
-    ASSERT_NE(nullptr, empty);
-    sqFreeBlock(empty, 0);
+// A freed block serves the next request of its size class, written whole; a block of another
+// class does not. Large classes are a quarter of an octave wide, small ones (strings, small
+// tables) 16 bytes; sizes between go to the heap.
+TEST(BlockCacheTest, AFreedBlockServesTheNextRequestOfItsClass) {
+    struct Case {
+        size_t freed, sameClass, otherClass;
+    };
+    const Case cases[] = {{100000, 99000, 300000}, {33, 48, 49}, {0, 16, 17}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.freed);
+        void* first = sqAllocateBlock(c.freed);
+        ASSERT_NE(nullptr, first);
+        sqFreeBlock(first, c.freed);
+        void* second = sqAllocateBlock(c.sameClass);
+        EXPECT_EQ(first, second);
+        memset(second, 1, c.sameClass);
+        sqFreeBlock(second, c.sameClass);
+        void* other = sqAllocateBlock(c.otherClass);
+        EXPECT_NE(first, other);
+        sqFreeBlock(other, c.otherClass);
+    }
 }
 
 class LiveBytesLimitTest : public SquirrelFixture {
